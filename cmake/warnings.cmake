@@ -1,0 +1,11 @@
+# Warnings for our own targets; third-party headers come in as SYSTEM includes.
+add_library(vestra_warnings INTERFACE)
+target_compile_options(vestra_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
+  -Wno-missing-field-initializers)
+if(VESTRA_WERROR)
+  target_compile_options(vestra_warnings INTERFACE -Werror)
+endif()
+if(VESTRA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,128 @@
+#include "platform/headless/headless_platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/log.h"
+#include "platform/headless/png_writer.h"
+
+namespace vestra::headless {
+
+using platform::InputEvent;
+using Kind = InputEvent::Kind;
+using Verb = ScriptedEvent::Verb;
+
+HeadlessPlatform::HeadlessPlatform(Options options)
+    : options_(std::move(options)), taken_(options_.events.size(), false) {}
+
+void HeadlessPlatform::sleep_ms(uint32_t ms) {
+  uint64_t next = static_cast<uint64_t>(now_) + ms;
+  if (next >= options_.max_ms) {
+    now_ = options_.max_ms;
+    log("headless: time limit reached at ", options_.max_ms, " ms");
+    std::fflush(nullptr);
+    std::exit(3);
+  }
+  now_ = static_cast<uint32_t>(next);
+}
+
+std::vector<InputEvent> HeadlessPlatform::pump() {
+  std::vector<InputEvent> out;
+  while (next_ < options_.events.size() && options_.events[next_].at_ms <= now_) {
+    if (!taken_[next_]) deliver(options_.events[next_], out);
+    ++next_;
+  }
+  return out;
+}
+
+// A box may come up before the pump that would deliver an answer due now (during
+// start-up, say); such answers are taken here, in file order.
+void HeadlessPlatform::take_due_answers() {
+  for (size_t i = next_; i < options_.events.size() && options_.events[i].at_ms <= now_; ++i) {
+    if (options_.events[i].verb == Verb::Answer && !taken_[i]) {
+      answers_.push_back(options_.events[i].flag);
+      taken_[i] = true;
+    }
+  }
+}
+
+void HeadlessPlatform::deliver(const ScriptedEvent& e, std::vector<InputEvent>& out) {
+  auto mouse = [&](Kind kind) {
+    InputEvent ev;
+    ev.kind = kind;
+    ev.x = e.x;
+    ev.y = e.y;
+    ev.button = e.button;
+    out.push_back(ev);
+  };
+  auto key = [&](Kind kind, int code) {
+    InputEvent ev;
+    ev.kind = kind;
+    ev.key = code;
+    out.push_back(ev);
+  };
+  auto named = [&](Kind kind, std::string text, std::string value = {}) {
+    InputEvent ev;
+    ev.kind = kind;
+    ev.text = std::move(text);
+    ev.value = std::move(value);
+    out.push_back(ev);
+  };
+  switch (e.verb) {
+    case Verb::Move: mouse(Kind::MouseMove); break;
+    case Verb::Click:
+      mouse(Kind::MouseMove);
+      mouse(Kind::MouseDown);
+      mouse(Kind::MouseUp);
+      break;
+    case Verb::Down: mouse(Kind::MouseDown); break;
+    case Verb::Up: mouse(Kind::MouseUp); break;
+    case Verb::Wheel: {
+      InputEvent ev;
+      ev.kind = Kind::Wheel;
+      ev.notches = e.notches;
+      out.push_back(ev);
+      break;
+    }
+    case Verb::Key:
+      key(Kind::KeyDown, e.key);
+      if (e.character) key(Kind::Char, e.character);
+      key(Kind::KeyUp, e.key);
+      break;
+    case Verb::KeyDown:
+      key(Kind::KeyDown, e.key);
+      if (e.character) key(Kind::Char, e.character);
+      break;
+    case Verb::KeyUp: key(Kind::KeyUp, e.key); break;
+    case Verb::Text: named(Kind::Text, e.text); break;
+    case Verb::Answer: answers_.push_back(e.flag); break;
+    case Verb::Shot: write_png(e.text, screen_); break;
+    case Verb::Dump: named(Kind::Dump, e.text); break;
+    case Verb::Item: named(Kind::Item, e.text, e.value); break;
+    case Verb::Focus: {
+      InputEvent ev;
+      ev.kind = Kind::Focus;
+      ev.focused = e.flag;
+      out.push_back(ev);
+      break;
+    }
+    case Verb::Close: named(Kind::Close, {}); break;
+    case Verb::Quit:
+      std::fflush(nullptr);
+      std::exit(0);
+  }
+}
+
+platform::BoxAnswer HeadlessPlatform::message_box(std::string_view title, std::string_view text,
+                                                  platform::BoxKind) {
+  log("message: ", title, ": ", text);
+  take_due_answers();
+  bool yes = true;
+  if (!answers_.empty()) {
+    yes = answers_.front();
+    answers_.pop_front();
+  }
+  return yes ? platform::BoxAnswer::Ok : platform::BoxAnswer::Cancel;
+}
+
+}  // namespace vestra::headless

@@ -1,0 +1,54 @@
+#pragma once
+// The automation runner's machine: a virtual clock that sleeping moves forward at
+// once, input taken from a timed file, no window and no sound card.
+#include <deque>
+#include <filesystem>
+
+#include "platform/headless/input_script.h"
+#include "platform/platform.h"
+
+namespace vestra::headless {
+
+struct Options {
+  std::vector<ScriptedEvent> events;  // file paths already resolved
+  uint32_t max_ms = 600000;
+  platform::Size desktop{1920, 1080};
+};
+
+class HeadlessPlatform final : public platform::Platform {
+ public:
+  explicit HeadlessPlatform(Options options);
+
+  uint32_t now_ms() override { return now_; }
+  void sleep_ms(uint32_t ms) override;
+  std::vector<platform::InputEvent> pump() override;
+  Surface& screen() override { return screen_; }
+  void present() override {}
+  platform::Size desktop() override { return options_.desktop; }
+  void set_title(std::string_view utf8) override { title_ = utf8; }
+  void place_window(int left, int top) override {
+    left_ = left;
+    top_ = top;
+  }
+  void show_window() override {}
+  platform::BoxAnswer message_box(std::string_view title, std::string_view text,
+                                  platform::BoxKind kind) override;
+  bool has_sound_device() override { return true; }
+
+  const std::string& title() const { return title_; }
+
+ private:
+  void deliver(const ScriptedEvent& e, std::vector<platform::InputEvent>& out);
+  void take_due_answers();
+
+  Options options_;
+  std::vector<bool> taken_;
+  size_t next_ = 0;
+  uint32_t now_ = 0;
+  Surface screen_{800, 600};
+  std::deque<bool> answers_;
+  std::string title_;
+  int left_ = 0, top_ = 0;
+};
+
+}  // namespace vestra::headless

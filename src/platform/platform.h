@@ -1,0 +1,84 @@
+#pragma once
+// The one interface between the engine and the machine it runs on. The engine
+// never includes a toolkit header: the desktop (SDL2) and the headless runner
+// implement this, and the same engine code runs on both.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/surface.h"
+
+namespace vestra::platform {
+
+// Windows virtual-key codes: the key handlers are written in these.
+namespace vk {
+constexpr int Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11,
+              Escape = 0x1B, Space = 0x20, Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28,
+              F1 = 0x70;  // F1..F12 = 0x70..0x7B; '0'-'9' and 'A'-'Z' are their ASCII codes
+}
+
+enum class MouseButton { Left, Right, Middle };
+
+struct InputEvent {
+  enum class Kind {
+    MouseMove,  // x, y
+    MouseDown,  // x, y, button
+    MouseUp,    // x, y, button
+    Wheel,      // notches: positive up
+    KeyDown,    // key (virtual key)
+    KeyUp,      // key
+    Char,       // key (the character code, as a key press delivers it)
+    Text,       // text: UTF-8 typed into the focused field of a dialog
+    Item,       // text: control name, value: its argument
+    Focus,      // focused
+    Close,      // the window's close button
+    Resize,     // the player resized or maximised the window
+    Dump,       // text: path of the state dump to write
+  };
+  Kind kind = Kind::MouseMove;
+  int x = 0, y = 0;
+  MouseButton button = MouseButton::Left;
+  int notches = 0;
+  int key = 0;
+  bool shift = false, control = false;
+  bool focused = true;
+  std::string text, value;
+};
+
+enum class BoxKind { Error, Information, OkCancel };
+enum class BoxAnswer { Ok, Cancel };
+
+struct Size {
+  int width = 0, height = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The monotonic millisecond clock (virtual in headless runs).
+  virtual uint32_t now_ms() = 0;
+  virtual void sleep_ms(uint32_t ms) = 0;
+
+  // Takes the input that has arrived since the last call, in order.
+  virtual std::vector<InputEvent> pump() = 0;
+
+  // The 800x600 picture the player sees; present() shows its current contents.
+  virtual Surface& screen() = 0;
+  virtual void present() = 0;
+
+  virtual Size desktop() = 0;
+  // The window's caption (UTF-8) and its place on the desktop.
+  virtual void set_title(std::string_view utf8) = 0;
+  virtual void place_window(int left, int top) = 0;
+  virtual void show_window() = 0;
+
+  // A system message box; texts in UTF-8.
+  virtual BoxAnswer message_box(std::string_view title, std::string_view text, BoxKind kind) = 0;
+
+  // Whether sound can be played at all (a wave-out device exists).
+  virtual bool has_sound_device() = 0;
+};
+
+}  // namespace vestra::platform

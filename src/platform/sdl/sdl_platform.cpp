@@ -1,0 +1,255 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <thread>
+
+#include "common/log.h"
+
+namespace vestra::sdl {
+
+namespace {
+
+// The form's client area: the tool strip, then the picture at y = 24.
+constexpr int kClientWidth = 800, kClientHeight = 624, kPictureTop = 24;
+
+using platform::InputEvent;
+using Kind = InputEvent::Kind;
+namespace vk = platform::vk;
+
+int virtual_key(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_BACKSPACE: return vk::Back;
+    case SDLK_TAB: return vk::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return vk::Return;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return vk::Shift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return vk::Control;
+    case SDLK_ESCAPE: return vk::Escape;
+    case SDLK_SPACE: return vk::Space;
+    case SDLK_LEFT: return vk::Left;
+    case SDLK_UP: return vk::Up;
+    case SDLK_RIGHT: return vk::Right;
+    case SDLK_DOWN: return vk::Down;
+    default: break;
+  }
+  if (k >= SDLK_F1 && k <= SDLK_F12) return vk::F1 + (k - SDLK_F1);
+  if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<int>(k);
+  return 0;
+}
+
+// Keys whose press also types a control character, as on a Windows keyboard.
+int control_character(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return '\t';
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return '\r';
+    case SDLK_ESCAPE: return 27;
+    default: return 0;
+  }
+}
+
+platform::MouseButton button_of(uint8_t b) {
+  if (b == SDL_BUTTON_RIGHT) return platform::MouseButton::Right;
+  if (b == SDL_BUTTON_MIDDLE) return platform::MouseButton::Middle;
+  return platform::MouseButton::Left;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+    log("SDL: ", SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<SdlPlatform> p(new SdlPlatform());
+  p->window_ = SDL_CreateWindow("起動中", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!p->window_) {
+    log("SDL: ", SDL_GetError());
+    return nullptr;
+  }
+  p->renderer_ = SDL_CreateRenderer(p->window_, -1, 0);
+  if (!p->renderer_) {
+    log("SDL: ", SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The logical size keeps the aspect when the window is resized and maps the
+  // mouse back to client pixels.
+  SDL_RenderSetLogicalSize(p->renderer_, kClientWidth, kClientHeight);
+  p->texture_ = SDL_CreateTexture(p->renderer_, SDL_PIXELFORMAT_BGR24,
+                                  SDL_TEXTUREACCESS_STREAMING, 800, 600);
+  if (!p->texture_) {
+    log("SDL: ", SDL_GetError());
+    return nullptr;
+  }
+  return p;
+}
+
+SdlPlatform::~SdlPlatform() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+uint32_t SdlPlatform::now_ms() {
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start_)
+                                   .count());
+}
+
+void SdlPlatform::sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::vector<InputEvent> SdlPlatform::pump() {
+  std::vector<InputEvent> out;
+  SDL_Event e;
+  auto mouse = [&](Kind kind, int x, int y, uint8_t b) {
+    InputEvent ev;
+    ev.kind = kind;
+    ev.x = x;
+    ev.y = y - kPictureTop;
+    ev.button = button_of(b);
+    if (kind != Kind::MouseMove && (ev.y < 0 || ev.y >= 600)) return;
+    out.push_back(ev);
+  };
+  while (SDL_PollEvent(&e)) {
+    InputEvent ev;
+    switch (e.type) {
+      case SDL_QUIT:
+        ev.kind = Kind::Close;
+        out.push_back(ev);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            ev.kind = Kind::Close;
+            out.push_back(ev);
+            break;
+          case SDL_WINDOWEVENT_RESIZED:
+            ev.kind = Kind::Resize;
+            out.push_back(ev);
+            draw();
+            break;
+          case SDL_WINDOWEVENT_EXPOSED: draw(); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            ev.kind = Kind::Focus;
+            ev.focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            out.push_back(ev);
+            break;
+          default: break;
+        }
+        break;
+      case SDL_MOUSEMOTION: mouse(Kind::MouseMove, e.motion.x, e.motion.y, 0); break;
+      case SDL_MOUSEBUTTONDOWN: mouse(Kind::MouseDown, e.button.x, e.button.y, e.button.button); break;
+      case SDL_MOUSEBUTTONUP: mouse(Kind::MouseUp, e.button.x, e.button.y, e.button.button); break;
+      case SDL_MOUSEWHEEL:
+        ev.kind = Kind::Wheel;
+        ev.notches = e.wheel.y;
+        if (ev.notches) out.push_back(ev);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        int key = virtual_key(e.key.keysym.sym);
+        if (!key) break;
+        ev.kind = e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
+        ev.key = key;
+        ev.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        ev.control = (e.key.keysym.mod & KMOD_CTRL) != 0;
+        out.push_back(ev);
+        if (int c = control_character(e.key.keysym.sym); c && e.type == SDL_KEYDOWN) {
+          InputEvent ch;
+          ch.kind = Kind::Char;
+          ch.key = c;
+          out.push_back(ch);
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        // Single-byte characters reach the key-press handler; other text goes to
+        // whatever dialog field has the focus.
+        for (const char* p = e.text.text; *p; ++p) {
+          InputEvent ch;
+          ch.kind = static_cast<unsigned char>(*p) < 0x80 ? Kind::Char : Kind::Text;
+          if (ch.kind == Kind::Text) {
+            ch.text = e.text.text;
+            out.push_back(ch);
+            break;
+          }
+          ch.key = *p;
+          out.push_back(ch);
+        }
+        break;
+      default: break;
+    }
+  }
+  return out;
+}
+
+void SdlPlatform::present() {
+  SDL_UpdateTexture(texture_, nullptr, screen_.data(), screen_.stride());
+  draw();
+}
+
+void SdlPlatform::draw() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_Rect strip{0, 0, kClientWidth, kPictureTop};
+  SDL_SetRenderDrawColor(renderer_, 212, 208, 200, 255);
+  SDL_RenderFillRect(renderer_, &strip);
+  SDL_Rect picture{0, kPictureTop, 800, 600};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  SDL_RenderPresent(renderer_);
+}
+
+platform::Size SdlPlatform::desktop() {
+  SDL_Rect r{0, 0, 1920, 1080};
+  SDL_GetDisplayBounds(0, &r);
+  return {r.w, r.h};
+}
+
+void SdlPlatform::set_title(std::string_view utf8) {
+  SDL_SetWindowTitle(window_, std::string(utf8).c_str());
+}
+
+void SdlPlatform::place_window(int left, int top) { SDL_SetWindowPosition(window_, left, top); }
+
+void SdlPlatform::show_window() {
+  SDL_ShowWindow(window_);
+  present();
+}
+
+platform::BoxAnswer SdlPlatform::message_box(std::string_view title, std::string_view text,
+                                             platform::BoxKind kind) {
+  std::string t(title), m(text);
+  SDL_MessageBoxButtonData ok{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"};
+  SDL_MessageBoxButtonData cancel{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "キャンセル"};
+  SDL_MessageBoxButtonData buttons[2] = {ok, cancel};
+  SDL_MessageBoxData box{};
+  box.flags = kind == platform::BoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+  box.window = window_;
+  box.title = t.c_str();
+  box.message = m.c_str();
+  box.numbuttons = kind == platform::BoxKind::OkCancel ? 2 : 1;
+  box.buttons = buttons;
+  int pressed = 1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    log("message: ", title, ": ", text);
+    return platform::BoxAnswer::Ok;
+  }
+  return pressed == 1 ? platform::BoxAnswer::Ok : platform::BoxAnswer::Cancel;
+}
+
+bool SdlPlatform::has_sound_device() {
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  return SDL_GetNumAudioDevices(0) > 0;
+}
+
+}  // namespace vestra::sdl

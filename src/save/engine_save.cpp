@@ -1,0 +1,10 @@
+// The persistence part of TForm1: system save data and the recollection file.
+#include "shell/engine.h"
+
+namespace vestra {
+
+void TForm1::load_recollection_data() {}
+void TForm1::load_system_save() {}
+void TForm1::write_system_save() {}
+
+}  // namespace vestra

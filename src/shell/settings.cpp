@@ -1,0 +1,121 @@
+#include "shell/settings.h"
+
+#include <cstdio>
+
+namespace vestra {
+
+int32_t SettingsStore::read_int(std::string_view name, int32_t fallback) {
+  return registry_.read_int(definition_.MAKER_REG, definition_.GAME_ID, name).value_or(fallback);
+}
+
+std::string SettingsStore::read_string(std::string_view name, std::string_view fallback) {
+  return registry_.read_string(definition_.MAKER_REG, definition_.GAME_ID, name)
+      .value_or(std::string(fallback));
+}
+
+std::string SettingsStore::read_media_folder() {
+  std::string dir = read_string("CDDir", "NULL");
+  if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  return dir;
+}
+
+PlayerSettings SettingsStore::read_settings(platform::Size desktop) {
+  const GameDefinition& d = definition_;
+  PlayerSettings s;
+  s.CDDir = read_media_folder();
+  s.Left = read_int("Left", (desktop.width - kWindowWidth) / 2);
+  s.Top = read_int("Top", (desktop.height - kWindowHeight) / 2);
+  s.BGM_ENA = read_int("BGM_ENA", 1);
+  s.SE_ENA = read_int("SE_ENA", 1);
+  s.Delay = read_int("Delay", 0);
+  s.GMode = read_int("GMode", 0);
+  s.SMode = read_int("SMode", 0);
+  s.screen_mode = (s.SMode == 0 && desktop.width <= 600) ? 2 : s.SMode;
+  s.Clear = read_int("Clear", 0);
+  s.Seen = read_int("Seen", 1);
+  s.SkipMode = read_int("SkipMode", 0);
+  s.BreakonSelect = read_int("BreakonSelect", 1);
+  s.MemorySaveMode = read_int("MemorySaveMode", 0);
+  s.FontName = read_string("FontName", d.FONT_NAME);
+  s.DirectSoundGlobal = read_int("DirectSoundGlobal", 0);
+  s.AnimQuality = read_int("AnimQuality", 0);
+  s.RC_MODE = read_int("RC_MODE", 0);
+  s.WHEEL_MODE = read_int("WHEEL_MODE", 0);
+  s.CS_SWAP = read_int("CS_SWAP", 0);
+  s.EFX_CUT = read_int("EFX_CUT", 1);
+  s.CONFIG_MODE = read_int("CONFIG_MODE", 0);
+  s.DatePanel = read_int("DatePanel", 1);
+  s.TXWStyle = read_int("TXWStyle", 1);
+  s.CV_THROUGH = read_int("CV_THROUGH", 0);
+  s.CV1 = read_int("CV1", 1);
+  s.CV2 = read_int("CV2", 1);
+  char name[16];
+  for (int i = 0; i < 5; ++i) {
+    std::snprintf(name, sizeof name, "SE%d", i);
+    s.SE[i] = read_int(name, 1);
+  }
+  for (int i = 0; i < 5; ++i) {
+    std::snprintf(name, sizeof name, "SE_LVL%d", i);
+    s.SE_LVL[i] = read_int(name, 0);
+  }
+  const int32_t vol_defaults[4] = {d.VOLUME1, d.VOLUME2, d.VOLUME3, d.VOLUME4};
+  for (int i = 0; i < 4; ++i) {
+    std::snprintf(name, sizeof name, "Vol%d", i + 1);
+    s.Vol[i] = read_int(name, vol_defaults[i]);
+  }
+  s.FONTAA = read_int("FONTAA", 0);
+  s.FONTSIZE = read_int("FONTSIZE", 19);
+  s.FONTBold = read_int("FONTBold", 0);
+  s.PlayerName = read_string("PlayerName", d.DEFAULT_NAME);
+  s.PlayerName2 = read_string("PlayerName2", d.DEFAULT_NAME2);
+  s.LastSaveSlot = read_int("LastSaveSlot", 0);
+  for (int i = 0; i < 10; ++i) {
+    std::snprintf(name, sizeof name, "GV%02d", i);
+    s.GV[i] = read_int(name, 0);
+  }
+  s.TXBG_R = read_int("TXBG_R", d.TXW_COLOR_R);
+  s.TXBG_G = read_int("TXBG_G", d.TXW_COLOR_G);
+  s.TXBG_B = read_int("TXBG_B", d.TXW_COLOR_B);
+  s.TXBG_A = read_int("TXBG_A", d.TXW_ALPHA);
+  s.TXBG_A2 = read_int("TXBG_A2", d.TXW_ALPHA2);
+  return s;
+}
+
+void SettingsStore::write_setting(std::string_view name, int32_t value) {
+  registry_.write_int(definition_.MAKER_REG, definition_.GAME_ID, name, value);
+}
+
+void SettingsStore::write_setting(std::string_view name, std::string_view value) {
+  registry_.write_string(definition_.MAKER_REG, definition_.GAME_ID, name, value);
+}
+
+int32_t SettingsStore::read_clear_count() {
+  return registry_.read_int(kMakerKey, kMakerSection, "Clear").value_or(0);
+}
+
+void SettingsStore::write_clear_count(int32_t value) {
+  registry_.write_int(kMakerKey, kMakerSection, "Clear", value);
+}
+
+int32_t SettingsStore::read_developer_int(std::string_view section, std::string_view name,
+                                          int32_t fallback) {
+  return registry_.read_int(kDeveloperKey, section, name).value_or(fallback);
+}
+
+std::string SettingsStore::read_developer_string(std::string_view section,
+                                                 std::string_view name,
+                                                 std::string_view fallback) {
+  return registry_.read_string(kDeveloperKey, section, name).value_or(std::string(fallback));
+}
+
+void SettingsStore::write_developer(std::string_view section, std::string_view name,
+                                    int32_t value) {
+  registry_.write_int(kDeveloperKey, section, name, value);
+}
+
+void SettingsStore::write_developer(std::string_view section, std::string_view name,
+                                    std::string_view value) {
+  registry_.write_string(kDeveloperKey, section, name, value);
+}
+
+}  // namespace vestra

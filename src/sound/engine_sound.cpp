@@ -1,0 +1,17 @@
+// The sound part of TForm1: the device, its slots, voices and movies.
+#include <nlohmann/json.hpp>
+
+#include "shell/engine.h"
+
+namespace vestra {
+
+void TForm1::StartSound() {}
+void TForm1::SoundTick() {}
+void TForm1::stop_music() {}
+bool TForm1::voice_playing() { return false; }
+int TForm1::movie_countdown() { return 0; }
+void TForm1::movie_tick() {}
+void TForm1::request_music(int32_t) {}
+void TForm1::dump_sound(nlohmann::json&) {}
+
+}  // namespace vestra
