@@ -79,6 +79,23 @@ class Platform {
 
   // Whether sound can be played at all (a wave-out device exists).
   virtual bool has_sound_device() = 0;
+
+  // Opens an http:// or https:// address in the player's browser; anything else
+  // is refused (false).
+  virtual bool open_url(std::string_view url) = 0;
 };
+
+}  // namespace vestra::platform
+
+namespace vestra::platform {
+
+// http:// or https:// followed by at least one character, with no control bytes.
+inline bool is_web_address(std::string_view url) {
+  bool scheme = url.starts_with("http://") || url.starts_with("https://");
+  if (!scheme || url.size() <= (url[4] == 's' ? 8u : 7u)) return false;
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7F) return false;
+  return true;
+}
 
 }  // namespace vestra::platform

@@ -113,6 +113,12 @@ void HeadlessPlatform::deliver(const ScriptedEvent& e, std::vector<InputEvent>& 
   }
 }
 
+bool HeadlessPlatform::open_url(std::string_view url) {
+  if (!platform::is_web_address(url)) return false;
+  log("web: ", url);
+  return true;
+}
+
 platform::BoxAnswer HeadlessPlatform::message_box(std::string_view title, std::string_view text,
                                                   platform::BoxKind) {
   log("message: ", title, ": ", text);

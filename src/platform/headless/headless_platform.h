@@ -34,6 +34,7 @@ class HeadlessPlatform final : public platform::Platform {
   platform::BoxAnswer message_box(std::string_view title, std::string_view text,
                                   platform::BoxKind kind) override;
   bool has_sound_device() override { return true; }
+  bool open_url(std::string_view url) override;
 
   const std::string& title() const { return title_; }
 

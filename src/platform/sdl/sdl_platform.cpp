@@ -1,11 +1,15 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <string>
 #include <thread>
 
 #include "common/log.h"
+
+extern char** environ;
 
 namespace vestra::sdl {
 
@@ -250,6 +254,26 @@ platform::BoxAnswer SdlPlatform::message_box(std::string_view title, std::string
 bool SdlPlatform::has_sound_device() {
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   return SDL_GetNumAudioDevices(0) > 0;
+}
+
+}  // namespace vestra::sdl
+
+namespace vestra::sdl {
+
+bool SdlPlatform::open_url(std::string_view url) {
+  if (!platform::is_web_address(url)) return false;
+  // An argument vector, never a shell: the address cannot become a command.
+  std::string u(url);
+  char prog[] = "xdg-open";
+  char* argv[] = {prog, u.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    log("web: cannot start xdg-open");
+    return false;
+  }
+  // xdg-open hands the address to the browser and exits; reap it in the background.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  return true;
 }
 
 }  // namespace vestra::sdl

@@ -29,6 +29,7 @@ class SdlPlatform final : public platform::Platform {
   platform::BoxAnswer message_box(std::string_view title, std::string_view text,
                                   platform::BoxKind kind) override;
   bool has_sound_device() override;
+  bool open_url(std::string_view url) override;
 
  private:
   SdlPlatform() = default;
