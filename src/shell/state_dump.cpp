@@ -61,6 +61,10 @@ json settings_json(const PlayerSettings& s) {
 json TForm1::dump_state() {
   json out;
   out["time_ms"] = platform.now_ms();
+  out["shell"] = {{"idle_counter", modes.idle_counter},
+                  {"timer_counter", modes.timer_counter},
+                  {"first_start", modes.first_start},
+                  {"window_focused", modes.window_focused}};
   dump_script(out);
   out["V"] = range(banks.vars, Banks::kVBase, 1000);
   out["S"] = range(banks.vars, Banks::kSBase, 1000);

@@ -27,10 +27,20 @@ void HeadlessPlatform::sleep_ms(uint32_t ms) {
 }
 
 std::vector<InputEvent> HeadlessPlatform::pump() {
+  if (quit_pending_) {
+    std::fflush(nullptr);
+    std::exit(0);
+  }
   std::vector<InputEvent> out;
   while (next_ < options_.events.size() && options_.events[next_].at_ms <= now_) {
-    if (!taken_[next_]) deliver(options_.events[next_], out);
-    ++next_;
+    const ScriptedEvent& e = options_.events[next_++];
+    if (taken_[next_ - 1]) continue;
+    if (e.verb == Verb::Quit) {
+      // The events before it are handled first; the next pump ends the run.
+      quit_pending_ = true;
+      break;
+    }
+    deliver(e, out);
   }
   return out;
 }
@@ -107,9 +117,7 @@ void HeadlessPlatform::deliver(const ScriptedEvent& e, std::vector<InputEvent>& 
       break;
     }
     case Verb::Close: named(Kind::Close, {}); break;
-    case Verb::Quit:
-      std::fflush(nullptr);
-      std::exit(0);
+    case Verb::Quit: break;
   }
 }
 

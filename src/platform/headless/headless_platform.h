@@ -45,6 +45,7 @@ class HeadlessPlatform final : public platform::Platform {
   Options options_;
   std::vector<bool> taken_;
   size_t next_ = 0;
+  bool quit_pending_ = false;
   uint32_t now_ = 0;
   Surface screen_{800, 600};
   std::deque<bool> answers_;
