@@ -1,8 +1,15 @@
 #include "shell/settings.h"
 
 #include <cstdio>
+#include <string>
 
 namespace vestra {
+
+std::string numbered_name(std::string_view prefix, int n, int digits) {
+  std::string number = std::to_string(n);
+  if (static_cast<int>(number.size()) < digits) number.insert(0, digits - number.size(), '0');
+  return std::string(prefix) + number;
+}
 
 int32_t SettingsStore::read_int(std::string_view name, int32_t fallback) {
   return registry_.read_int(definition_.MAKER_REG, definition_.GAME_ID, name).value_or(fallback);
@@ -49,30 +56,17 @@ PlayerSettings SettingsStore::read_settings(platform::Size desktop) {
   s.CV_THROUGH = read_int("CV_THROUGH", 0);
   s.CV1 = read_int("CV1", 1);
   s.CV2 = read_int("CV2", 1);
-  char name[16];
-  for (int i = 0; i < 5; ++i) {
-    std::snprintf(name, sizeof name, "SE%d", i);
-    s.SE[i] = read_int(name, 1);
-  }
-  for (int i = 0; i < 5; ++i) {
-    std::snprintf(name, sizeof name, "SE_LVL%d", i);
-    s.SE_LVL[i] = read_int(name, 0);
-  }
+  for (int i = 0; i < 5; ++i) s.SE[i] = read_int(numbered_name("SE", i), 1);
+  for (int i = 0; i < 5; ++i) s.SE_LVL[i] = read_int(numbered_name("SE_LVL", i), 0);
   const int32_t vol_defaults[4] = {d.VOLUME1, d.VOLUME2, d.VOLUME3, d.VOLUME4};
-  for (int i = 0; i < 4; ++i) {
-    std::snprintf(name, sizeof name, "Vol%d", i + 1);
-    s.Vol[i] = read_int(name, vol_defaults[i]);
-  }
+  for (int i = 0; i < 4; ++i) s.Vol[i] = read_int(numbered_name("Vol", i + 1), vol_defaults[i]);
   s.FONTAA = read_int("FONTAA", 0);
   s.FONTSIZE = read_int("FONTSIZE", 19);
   s.FONTBold = read_int("FONTBold", 0);
   s.PlayerName = read_string("PlayerName", d.DEFAULT_NAME);
   s.PlayerName2 = read_string("PlayerName2", d.DEFAULT_NAME2);
   s.LastSaveSlot = read_int("LastSaveSlot", 0);
-  for (int i = 0; i < 10; ++i) {
-    std::snprintf(name, sizeof name, "GV%02d", i);
-    s.GV[i] = read_int(name, 0);
-  }
+  for (int i = 0; i < 10; ++i) s.GV[i] = read_int(numbered_name("GV", i, 2), 0);
   s.TXBG_R = read_int("TXBG_R", d.TXW_COLOR_R);
   s.TXBG_G = read_int("TXBG_G", d.TXW_COLOR_G);
   s.TXBG_B = read_int("TXBG_B", d.TXW_COLOR_B);

@@ -44,15 +44,11 @@ json settings_json(const PlayerSettings& s) {
             {"TXBG_B", s.TXBG_B},        {"TXBG_A", s.TXBG_A},
             {"TXBG_A2", s.TXBG_A2}};
   for (int i = 0; i < 5; ++i) {
-    j["SE" + std::to_string(i)] = s.SE[i];
-    j["SE_LVL" + std::to_string(i)] = s.SE_LVL[i];
+    j[numbered_name("SE", i)] = s.SE[i];
+    j[numbered_name("SE_LVL", i)] = s.SE_LVL[i];
   }
-  for (int i = 0; i < 4; ++i) j["Vol" + std::to_string(i + 1)] = s.Vol[i];
-  char name[8];
-  for (int i = 0; i < 10; ++i) {
-    std::snprintf(name, sizeof name, "GV%02d", i);
-    j[name] = s.GV[i];
-  }
+  for (int i = 0; i < 4; ++i) j[numbered_name("Vol", i + 1)] = s.Vol[i];
+  for (int i = 0; i < 10; ++i) j[numbered_name("GV", i, 2)] = s.GV[i];
   return j;
 }
 
