@@ -1,17 +1,24 @@
 // The engine's archives: opened at start-up, read member by member.
 #include <filesystem>
 
+#include "archive/archives.h"
 #include "shell/engine.h"
 
 namespace vestra {
 
-void TForm1::open_script_archives() {}
+void TForm1::open_script_archives() { vestra::open_script_archives(archives, {}); }
 
-void TForm1::open_remaining_archives() {}
+void TForm1::open_remaining_archives() {
+  ArchiveLocation location{{}, settings.CDDir, false};
+  if (!location.media_folder.empty() && location.media_folder != "NULL")
+    location.media_is_optical = on_optical_disc(location.media_folder);
+  vestra::open_remaining_archives(archives, definition, location);
+}
 
 bool TForm1::picture_archive_present() {
   std::error_code ec;
-  return std::filesystem::exists("vs_gra.vsa", ec);
+  const ArchiveIndex& first = archives.graphics[0];
+  return first.present() && std::filesystem::is_regular_file(first.path, ec);
 }
 
 }  // namespace vestra

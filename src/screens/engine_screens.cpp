@@ -13,5 +13,7 @@ void TForm1::pause_roll_player(bool) {}
 void TForm1::stop_roll_player() {}
 void TForm1::stop_scroll_roll() {}
 void TForm1::refresh_debug_watchers() {}
+void TForm1::gallery_scene_entered(std::string_view) {}
+void TForm1::recollection_script_entered(std::string_view) {}
 
 }  // namespace vestra

@@ -2,18 +2,15 @@
 #include <nlohmann/json.hpp>
 
 #include "common/sjis.h"
+#include "script/definition_block.h"
 #include "shell/engine.h"
 
 namespace vestra {
-
-void TForm1::read_game_definition() {}
 
 void TForm1::reset_script_runtime() {
   script.need_line = true;
   script.line.clear();
 }
-
-bool TForm1::load_script(std::string_view, int) { return false; }
 
 void TForm1::step_script() {}
 
@@ -40,9 +37,7 @@ void TForm1::dump_script(nlohmann::json& out) {
                    {"voice_wait", modes.voice_wait},
                    {"close_request", modes.close_request},
                    {"modal_busy", modes.modal_busy != 0}};
-  out["definition"] = {{"TITLE", to_utf8(definition.TITLE)},
-                       {"GAME_ID", to_utf8(definition.GAME_ID)},
-                       {"MAKER_REG", to_utf8(definition.MAKER_REG)}};
+  out["definition"] = definition_json(definition);
 }
 
 }  // namespace vestra

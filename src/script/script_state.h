@@ -29,6 +29,7 @@ struct ScriptState {
   std::string name;         // current script name, as the script wrote it
   std::string last_loaded;  // the name passed to the last running-script load
   std::vector<CallFrame> call_stack;  // at most kCallDepth frames
+  std::string substitution;  // pending inline substitution text of the text stepper
 
   std::vector<uint8_t> definition = std::vector<uint8_t>(kScriptBufferSize, 0);
   int32_t definition_size = 0;

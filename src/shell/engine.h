@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "archive/archives.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "script/banks.h"
@@ -137,11 +138,16 @@ class TForm1 {
   void stop_roll_player();
   void stop_scroll_roll();
   void refresh_debug_watchers();
+  // A script load was asked for: sets the E flag paired with a gallery scene of that name.
+  void gallery_scene_entered(std::string_view name);
+  // A script was found: marks the scene flags of its recollection entry.
+  void recollection_script_entered(std::string_view name);
 
   // --- the records ---
   platform::Platform& platform;
   platform::Registry& registry;
   EngineOptions options;
+  Archives archives;
   GameDefinition definition;
   SettingsStore store{registry, definition};
   PlayerSettings settings;
