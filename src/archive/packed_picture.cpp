@@ -1,0 +1,196 @@
+#include "archive/packed_picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/log.h"
+
+namespace vestra {
+
+std::optional<PackedHeader> parse_packed_header(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kPackedHeaderSize) return std::nullopt;
+  PackedHeader h;
+  h.flags = bytes[2];
+  h.bytes_per_pixel = bytes[3];
+  h.length = read_i32le(bytes, 4);
+  h.lz_length = read_i32le(bytes, 8);
+  h.width = read_u16le(bytes, 12);
+  h.height = read_u16le(bytes, 14);
+  return h;
+}
+
+void write_packed_header(const PackedHeader& h, uint8_t* out) {
+  out[0] = 'V';  // not read by the decoder
+  out[1] = 'P';
+  out[2] = h.flags;
+  out[3] = h.bytes_per_pixel;
+  write_u32le(out + 4, static_cast<uint32_t>(h.length));
+  write_u32le(out + 8, static_cast<uint32_t>(h.lz_length));
+  write_u16le(out + 12, h.width);
+  write_u16le(out + 14, h.height);
+}
+
+size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
+  const uint8_t* ip = in.data();
+  const uint8_t* const iend = ip + in.size();
+  uint8_t* const base = out.data();
+  uint8_t* op = base;
+  uint8_t* const oend = base + out.size();
+  if (ip == iend) return 0;
+  unsigned control = *ip++;
+  int left = 8;
+  while (op < oend) {
+    if (left == 0) {
+      if (ip == iend) break;
+      control = *ip++;
+      left = 8;
+    }
+    const bool coded = control & 0x80;
+    control <<= 1;
+    --left;
+    if (ip == iend) break;
+    if (!coded) {
+      *op++ = *ip++;
+      continue;
+    }
+    const unsigned f = *ip++;
+    size_t distance, length;
+    if (f < 0x80) {
+      if ((f & 3) == 3) {
+        size_t n = std::min<size_t>({(f >> 2) + 9, static_cast<size_t>(iend - ip),
+                                     static_cast<size_t>(oend - op)});
+        std::memcpy(op, ip, n);
+        op += n;
+        ip += n;
+        continue;
+      }
+      distance = (f >> 2) + 1;
+      length = (f & 3) + 2;
+    } else if (!(f & 0x40)) {
+      if (ip == iend) break;
+      const unsigned g = *ip++;
+      distance = ((f & 0x3F) << 4) + (g >> 4) + 1;
+      length = (g & 0x0F) + 3;
+    } else {
+      if (iend - ip < 2) break;
+      const unsigned g = ip[0], h = ip[1];
+      ip += 2;
+      distance = ((f & 0x3F) << 8) + g + 1;
+      length = h == 0xFF ? 4096 : h == 0xFE ? 1024 : h == 0xFD ? 256 : h + 3;
+    }
+    length = std::min(length, static_cast<size_t>(oend - op));
+    size_t before = static_cast<size_t>(op - base);
+    if (distance > before) {
+      // The part that reaches before the output's start reads as zeros.
+      size_t zeros = std::min(length, distance - before);
+      std::memset(op, 0, zeros);
+      op += zeros;
+      length -= zeros;
+      if (length == 0) continue;
+    }
+    const uint8_t* from = op - distance;
+    if (distance >= length) {
+      std::memcpy(op, from, length);
+      op += length;
+    } else {
+      for (size_t i = 0; i < length; ++i) op[i] = from[i];
+      op += length;
+    }
+  }
+  return static_cast<size_t>(op - base);
+}
+
+size_t rle_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
+  size_t ip = 0, op = 0;
+  const size_t n = in.size(), r = out.size();
+  while (op < r && ip < n) {
+    const unsigned g = in[ip++];
+    if (g < 0x80) {
+      size_t k = std::min<size_t>({(g & 0x7F) + 1u, n - ip, r - op});
+      std::memcpy(out.data() + op, in.data() + ip, k);
+      op += k;
+      ip += k;
+      continue;
+    }
+    const size_t unit = ((g >> 5) & 3) + 1;
+    if (n - ip < 1 + unit) break;
+    size_t count = ((g & 0x1F) << 8) + in[ip++] + 1;
+    const uint8_t* value = in.data() + ip;
+    ip += unit;
+    count = std::min(count, (r - op) / unit);
+    uint8_t* o = out.data() + op;
+    if (unit == 1) {
+      std::memset(o, value[0], count);
+    } else {
+      for (size_t i = 0; i < count; ++i, o += unit) std::memcpy(o, value, unit);
+    }
+    op += count * unit;
+  }
+  return op;
+}
+
+void delta_decode(std::span<uint8_t> raster) {
+  uint8_t b = 0, g = 0, r = 0;
+  uint8_t* p = raster.data();
+  const size_t n = raster.size(), whole = n / 3 * 3;
+  size_t i = 0;
+  for (; i < whole; i += 3) {
+    p[i] = b = static_cast<uint8_t>(b + p[i]);
+    p[i + 1] = g = static_cast<uint8_t>(g + p[i + 1]);
+    p[i + 2] = r = static_cast<uint8_t>(r + p[i + 2]);
+  }
+  if (i < n) p[i] = static_cast<uint8_t>(b + p[i]);
+  if (i + 1 < n) p[i + 1] = static_cast<uint8_t>(g + p[i + 1]);
+}
+
+std::optional<Bytes> decode_packed_raster(std::span<const uint8_t> bytes, uint64_t max_pixels) {
+  auto header = parse_packed_header(bytes);
+  if (!header) return std::nullopt;
+  const PackedHeader& h = *header;
+  if (h.bytes_per_pixel != 3) return std::nullopt;
+  if (uint64_t{h.width} * h.height > max_pixels) return std::nullopt;
+  const size_t raw = h.raw_size();
+  std::span<const uint8_t> data = bytes.subspan(kPackedHeaderSize);
+  if (h.length >= 0 && static_cast<size_t>(h.length) < data.size()) data = data.first(h.length);
+  if (h.length < 0) data = {};
+
+  Bytes raster(raw);
+  if (!(h.flags & kPackedRle)) {
+    lz_decode(data, raster);
+  } else {
+    // Beyond twice the raster the RLE stage never reads (each token of its input
+    // yields at least half its size), so a larger claim is not allocated.
+    size_t t = h.lz_length > 0 ? static_cast<size_t>(h.lz_length) : 0;
+    t = std::min(t, raw * 2 + 64);
+    Bytes lz(t);
+    size_t produced = lz_decode(data, lz);
+    rle_decode(std::span<const uint8_t>(lz).first(produced), raster);
+  }
+  if (h.flags & kPackedDelta) delta_decode(raster);
+  return raster;
+}
+
+bool decode_packed_picture(std::span<const uint8_t> bytes, Surface& target, uint64_t max_pixels) {
+  auto header = parse_packed_header(bytes);
+  if (!header) {
+    log("packed picture: shorter than its header");
+    return false;
+  }
+  if (header->bytes_per_pixel != 3) {
+    log("packed picture: ", int{header->bytes_per_pixel}, " bytes a pixel is not supported");
+    return false;
+  }
+  auto raster = decode_packed_raster(bytes, max_pixels);
+  if (!raster) {
+    log("packed picture: ", header->width, "x", header->height, " is too large");
+    return false;
+  }
+  const int w = header->width, h = header->height;
+  if (target.width() != w || target.height() != h) target.resize(w, h);
+  const size_t row = size_t{header->width} * 3;
+  if (row)
+    for (int y = 0; y < h; ++y) std::memcpy(target.row(y), raster->data() + y * row, row);
+  return true;
+}
+
+}  // namespace vestra
