@@ -18,6 +18,7 @@ void TForm1::clear_frame_black() {
 void TForm1::enter_full_screen() {}
 void TForm1::leave_full_screen() {}
 void TForm1::advance_screen_animation() {}
+bool TForm1::screen_animation_active() { return false; }
 void TForm1::PBPaint() { platform.present(); }
 void TForm1::effect_tick() {}
 void TForm1::dump_layers(nlohmann::json&) {}

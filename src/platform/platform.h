@@ -35,6 +35,7 @@ struct InputEvent {
     Close,      // the window's close button
     Resize,     // the player resized or maximised the window
     Dump,       // text: path of the state dump to write
+    PopupClosed,  // the popup menu went away without a choice
   };
   Kind kind = Kind::MouseMove;
   int x = 0, y = 0;
@@ -44,6 +45,27 @@ struct InputEvent {
   bool shift = false, control = false;
   bool focused = true;
   std::string text, value;
+};
+
+// What the window shows around the picture: the tool strip and a popup menu. The
+// platform draws them; a click on a control arrives as an Item event named after it.
+struct UiControl {
+  std::string name;     // "SpeedButton1", "N6"; empty for a separator
+  std::string caption;  // UTF-8
+  bool visible = true, enabled = true;
+};
+
+struct UiMenu {
+  std::string name;
+  std::vector<UiControl> items;
+};
+
+struct UiState {
+  bool strip_shown = true, strip_enabled = true;
+  std::vector<UiControl> buttons;
+  std::string popup;  // the menu showing, or empty
+  int popup_x = 0, popup_y = 0;  // picture pixels
+  std::vector<UiMenu> menus;
 };
 
 enum class BoxKind { Error, Information, OkCancel };
@@ -73,6 +95,9 @@ class Platform {
   virtual void set_title(std::string_view utf8) = 0;
   virtual void place_window(int left, int top) = 0;
   virtual void show_window() = 0;
+
+  // The tool strip and popup menu to show from now on.
+  virtual void set_ui(const UiState& ui) = 0;
 
   // A system message box; texts in UTF-8.
   virtual BoxAnswer message_box(std::string_view title, std::string_view text, BoxKind kind) = 0;

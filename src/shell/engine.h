@@ -16,6 +16,7 @@
 #include "script/banks.h"
 #include "script/game_definition.h"
 #include "script/script_state.h"
+#include "shell/menus.h"
 #include "shell/modes.h"
 #include "shell/random.h"
 #include "shell/settings.h"
@@ -70,7 +71,12 @@ class TForm1 {
   // A menu item, tool button or dialog control activated by name; false when it
   // is not showing or not enabled.
   bool activate_control(std::string_view name, std::string_view value);
+
+  // --- shell: the tool strip and popup menus (menus.cpp) ---
   void refresh_menu_enabling();
+  void publish_ui();
+  void show_popup(std::string_view name, int x, int y);
+  void close_popup();
 
   // --- shell: messages and the state dump (engine.cpp, state_dump.cpp) ---
   platform::BoxAnswer message_box(std::string_view title, std::string_view text,
@@ -99,6 +105,7 @@ class TForm1 {
   void enter_full_screen();
   void leave_full_screen();
   void advance_screen_animation();
+  bool screen_animation_active();
   void PBPaint();
   void effect_tick();
   void dump_layers(nlohmann::json& out);
@@ -154,6 +161,7 @@ class TForm1 {
   Banks banks;
   ScriptState script;
   Modes modes;
+  Menus menus;
   Random random;
   bool sound_device_present = false;
   int pixel_level = 0;

@@ -23,6 +23,7 @@ void TForm1::dispatch(const platform::InputEvent& e) {
     case Kind::Close: close(); break;
     case Kind::Resize: FormResize(); break;
     case Kind::Dump: write_dump(e.text); break;
+    case Kind::PopupClosed: menus.popup.clear(); break;
   }
 }
 
@@ -39,6 +40,5 @@ void TForm1::FormKeyUp(int) {}
 void TForm1::FormKeyPress(int) {}
 void TForm1::FormMouseWheel(int) {}
 bool TForm1::activate_control(std::string_view, std::string_view) { return false; }
-void TForm1::refresh_menu_enabling() {}
 
 }  // namespace vestra

@@ -123,7 +123,23 @@ uint32_t pixel(Display* d, Window w, int x, int y) {
   return p;
 }
 
+// Kills the game if the test ends early, so that it never outlives the test.
+struct Child {
+  pid_t pid = -1;
+  ~Child() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// Windows come and go while the test looks at them; a request on one that has
+// just gone is not a failure of the test.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
 TEST(DesktopWindow, OpensWithItsCaptionScalesAndClosesThroughTheConfirmation) {
+  XSetErrorHandler(ignore_x_errors);
   XServer x;
   if (x.name().empty()) GTEST_SKIP() << "Xvfb is not available";
   TempDir dir;
@@ -138,8 +154,17 @@ TEST(DesktopWindow, OpensWithItsCaptionScalesAndClosesThroughTheConfirmation) {
   ASSERT_EQ(dump.exit_code, 0) << dump.err;
   std::string title = read_json(dir / "d.json")["definition"]["TITLE"];
 
-  pid_t game_pid = spawn({VESTRA_BIN, "--config-dir", (dir / "config").string(), game.string()},
-                         {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"});
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  Child game_process;
+  game_process.pid =
+      spawn({VESTRA_BIN, "--config-dir", (dir / "config").string(), game.string()},
+            {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"}, &fa);
+  posix_spawn_file_actions_destroy(&fa);
+  const pid_t game_pid = game_process.pid;
   ASSERT_GT(game_pid, 0);
   Display* d = XOpenDisplay(x.name().c_str());
   ASSERT_NE(d, nullptr);
@@ -194,12 +219,9 @@ TEST(DesktopWindow, OpensWithItsCaptionScalesAndClosesThroughTheConfirmation) {
     std::this_thread::sleep_for(200ms);
     return waitpid(game_pid, &status, WNOHANG) == game_pid;
   });
-  if (!exited) {
-    kill(game_pid, SIGKILL);
-    waitpid(game_pid, &status, 0);
-  }
+  if (exited) game_process.pid = -1;
   XCloseDisplay(d);
-  ASSERT_TRUE(exited) << "the game did not close";
+  ASSERT_TRUE(exited) << "the game did not close: " << read_text(dir / "err.txt");
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

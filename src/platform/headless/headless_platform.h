@@ -31,6 +31,7 @@ class HeadlessPlatform final : public platform::Platform {
     top_ = top;
   }
   void show_window() override {}
+  void set_ui(const platform::UiState&) override {}
   platform::BoxAnswer message_box(std::string_view title, std::string_view text,
                                   platform::BoxKind kind) override;
   bool has_sound_device() override { return true; }

@@ -1,9 +1,15 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+#include <backends/imgui_impl_sdl.h>
+#include <backends/imgui_impl_sdlrenderer.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <string>
 #include <thread>
 
@@ -84,19 +90,63 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create() {
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  // The logical size keeps the aspect when the window is resized and maps the
-  // mouse back to client pixels.
-  SDL_RenderSetLogicalSize(p->renderer_, kClientWidth, kClientHeight);
   p->texture_ = SDL_CreateTexture(p->renderer_, SDL_PIXELFORMAT_BGR24,
                                   SDL_TEXTUREACCESS_STREAMING, 800, 600);
-  if (!p->texture_) {
+  p->canvas_ = SDL_CreateTexture(p->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                 kClientWidth, kClientHeight);
+  if (!p->texture_ || !p->canvas_) {
     log("SDL: ", SDL_GetError());
     return nullptr;
   }
+  p->imgui_ = p->init_imgui();
   return p;
 }
 
+namespace {
+
+// A Japanese face for the menus and dialogs, found as any other program would.
+std::string japanese_font_file() {
+  std::string file;
+  if (!FcInit()) return file;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans:lang=ja"));
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
+    FcChar8* f = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch) file = reinterpret_cast<char*>(f);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  return file;
+}
+
+}  // namespace
+
+bool SdlPlatform::init_imgui() {
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  ImGui::StyleColorsLight();
+  ImGui::GetStyle().WindowRounding = 0;
+  std::string font = japanese_font_file();
+  if (!font.empty())
+    io.Fonts->AddFontFromFileTTF(font.c_str(), 14.0f, nullptr, io.Fonts->GetGlyphRangesJapanese());
+  if (!ImGui_ImplSDL2_InitForSDLRenderer(window_) || !ImGui_ImplSDLRenderer_Init(renderer_)) {
+    log("SDL: the menus cannot be drawn");
+    return false;
+  }
+  return true;
+}
+
 SdlPlatform::~SdlPlatform() {
+  if (imgui_) {
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+  }
+  if (canvas_) SDL_DestroyTexture(canvas_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -111,19 +161,47 @@ uint32_t SdlPlatform::now_ms() {
 
 void SdlPlatform::sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+void SdlPlatform::letterbox(SDL_Rect& out) {
+  int w = kClientWidth, h = kClientHeight;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // The largest rectangle of the client's aspect that fits, centred.
+  int dw = w, dh = w * kClientHeight / kClientWidth;
+  if (dh > h) {
+    dh = h;
+    dw = h * kClientWidth / kClientHeight;
+  }
+  out = {(w - dw) / 2, (h - dh) / 2, dw, dh};
+}
+
+bool SdlPlatform::to_client(int wx, int wy, int& cx, int& cy) {
+  SDL_Rect r;
+  letterbox(r);
+  if (r.w <= 0 || r.h <= 0) return false;
+  cx = (wx - r.x) * kClientWidth / r.w;
+  cy = (wy - r.y) * kClientHeight / r.h;
+  return cx >= 0 && cy >= 0 && cx < kClientWidth && cy < kClientHeight;
+}
+
 std::vector<InputEvent> SdlPlatform::pump() {
-  std::vector<InputEvent> out;
+  std::vector<InputEvent> out = std::move(pending_);
+  pending_.clear();
   SDL_Event e;
-  auto mouse = [&](Kind kind, int x, int y, uint8_t b) {
+  auto mouse = [&](Kind kind, int wx, int wy, uint8_t b) {
     InputEvent ev;
     ev.kind = kind;
-    ev.x = x;
-    ev.y = y - kPictureTop;
+    int cx = 0, cy = 0;
+    bool inside = to_client(wx, wy, cx, cy);
+    ev.x = std::clamp(cx, 0, 799);
+    ev.y = std::clamp(cy - kPictureTop, 0, 599);
     ev.button = button_of(b);
-    if (kind != Kind::MouseMove && (ev.y < 0 || ev.y >= 600)) return;
+    redraw_ = true;
+    // The tool strip and an open popup take the mouse for themselves.
+    if (imgui_ && (ImGui::GetIO().WantCaptureMouse || !ui_.popup.empty())) return;
+    if (kind != Kind::MouseMove && (!inside || cy < kPictureTop)) return;
     out.push_back(ev);
   };
   while (SDL_PollEvent(&e)) {
+    if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
     InputEvent ev;
     switch (e.type) {
       case SDL_QUIT:
@@ -194,6 +272,9 @@ std::vector<InputEvent> SdlPlatform::pump() {
       default: break;
     }
   }
+  if (redraw_) draw();
+  out.insert(out.end(), pending_.begin(), pending_.end());
+  pending_.clear();
   return out;
 }
 
@@ -202,15 +283,89 @@ void SdlPlatform::present() {
   draw();
 }
 
+void SdlPlatform::set_ui(const platform::UiState& ui) {
+  ui_ = ui;
+  redraw_ = true;
+}
+
 void SdlPlatform::draw() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  redraw_ = false;
+  SDL_SetRenderTarget(renderer_, canvas_);
   SDL_Rect strip{0, 0, kClientWidth, kPictureTop};
   SDL_SetRenderDrawColor(renderer_, 212, 208, 200, 255);
   SDL_RenderFillRect(renderer_, &strip);
   SDL_Rect picture{0, kPictureTop, 800, 600};
   SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  if (imgui_) draw_ui();
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_Rect box;
+  letterbox(box);
+  SDL_RenderCopy(renderer_, canvas_, nullptr, &box);
   SDL_RenderPresent(renderer_);
+}
+
+// The tool strip and the popup menu, drawn on the canvas at client scale.
+void SdlPlatform::draw_ui() {
+  ImGui_ImplSDLRenderer_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(kClientWidth, kClientHeight);
+  io.DisplayFramebufferScale = ImVec2(1, 1);
+  int mx = 0, my = 0, cx = -1, cy = -1;
+  SDL_GetMouseState(&mx, &my);
+  io.MousePos = to_client(mx, my, cx, cy) ? ImVec2(cx, cy) : ImVec2(-FLT_MAX, -FLT_MAX);
+  ImGui::NewFrame();
+  auto item = [&](const std::string& name) {
+    InputEvent ev;
+    ev.kind = Kind::Item;
+    ev.text = name;
+    pending_.push_back(ev);
+  };
+  if (ui_.strip_shown) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(kClientWidth, kPictureTop - 3));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(2, 1));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 1));
+    ImGui::Begin("Panel1", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
+    for (const auto& b : ui_.buttons) {
+      if (!b.visible) continue;
+      ImGui::BeginDisabled(!b.enabled || !ui_.strip_enabled);
+      if (ImGui::Button((b.caption + "##" + b.name).c_str())) item(b.name);
+      ImGui::EndDisabled();
+      ImGui::SameLine();
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+  }
+  if (!ui_.popup.empty()) {
+    ImGui::OpenPopup(ui_.popup.c_str());
+    ImGui::SetNextWindowPos(ImVec2(ui_.popup_x, ui_.popup_y + kPictureTop));
+  }
+  for (const auto& m : ui_.menus) {
+    if (m.name != ui_.popup) continue;
+    if (ImGui::BeginPopup(m.name.c_str())) {
+      for (const auto& it : m.items) {
+        if (it.name.empty()) {
+          ImGui::Separator();
+        } else if (it.visible && ImGui::MenuItem(it.caption.c_str(), nullptr, false, it.enabled)) {
+          item(it.name);
+          ui_.popup.clear();
+        }
+      }
+      ImGui::EndPopup();
+    } else if (!ui_.popup.empty()) {
+      InputEvent ev;
+      ev.kind = Kind::PopupClosed;
+      pending_.push_back(ev);
+      ui_.popup.clear();
+    }
+  }
+  ImGui::Render();
+  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }
 
 platform::Size SdlPlatform::desktop() {

@@ -2,9 +2,11 @@
 // The desktop: an SDL2 window with the tool strip above the 800x600 picture.
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "platform/platform.h"
 
+struct SDL_Rect;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -28,16 +30,27 @@ class SdlPlatform final : public platform::Platform {
   void show_window() override;
   platform::BoxAnswer message_box(std::string_view title, std::string_view text,
                                   platform::BoxKind kind) override;
+  void set_ui(const platform::UiState& ui) override;
   bool has_sound_device() override;
   bool open_url(std::string_view url) override;
 
  private:
   SdlPlatform() = default;
+  bool init_imgui();
   void draw();
+  void draw_ui();
+  // Window pixels to client pixels (the 800x624 canvas), through the letterbox.
+  bool to_client(int wx, int wy, int& cx, int& cy);
+  void letterbox(SDL_Rect& out);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // the picture
+  SDL_Texture* canvas_ = nullptr;   // the client area: tool strip and picture
+  bool imgui_ = false;
+  platform::UiState ui_;
+  std::vector<platform::InputEvent> pending_;  // controls clicked while drawing
+  bool redraw_ = false;
   Surface screen_{800, 600};
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

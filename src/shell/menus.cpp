@@ -1,0 +1,118 @@
+#include "shell/menus.h"
+
+#include <algorithm>
+
+#include "common/sjis.h"
+#include "shell/engine.h"
+
+namespace vestra {
+
+namespace {
+
+Control control(const char* name, const char* caption_utf8, bool visible = true) {
+  return {name, sjis::lit(caption_utf8), visible, true};
+}
+
+Control separator() { return {"", "", true, true}; }
+
+bool has(const std::vector<Control>& list, std::string_view name) {
+  return std::any_of(list.begin(), list.end(), [&](const Control& c) { return c.name == name; });
+}
+
+platform::UiControl to_ui(const Control& c) {
+  return {c.name, sjis::to_utf8(c.caption), c.visible, c.enabled};
+}
+
+}  // namespace
+
+Menus::Menus()
+    : buttons{control("SpeedButton1", "終了"), control("SpeedButton4", "読込"),
+              control("SpeedButton3", "記録"), control("SpeedButton2", "設定"),
+              control("SpeedButton5", "セーブ編集", false)},
+      popup1{control("N6", "タイトルへ戻る"), control("N7", "ゲーム終了"),
+             control("N1", "シーンスキップ", false), control("N2", "シーン選択に戻る", false)},
+      popup3{control("SM01", "自動送り"),      control("SM02", "スキップ"),
+             control("N4", "ログ"),            control("SM04", "ウィンドウ消去"),
+             control("SM05", "直前の音声を再生"), separator(),
+             control("N5", "クイックロード"),  control("N8", "クイックセーブ"),
+             control("N9", "ロード"),          control("N10", "セーブ"),
+             separator(),                      control("N13", "設定"),
+             separator(),                      control("N17", "タイトルへ戻る"),
+             control("N18", "終了")} {}
+
+Control* Menus::find(std::string_view name) {
+  for (auto* list : {&buttons, &popup1, &popup3})
+    for (auto& c : *list)
+      if (!c.name.empty() && c.name == name) return &c;
+  return nullptr;
+}
+
+void Menus::set_enabled(std::initializer_list<std::string_view> names, bool on) {
+  for (auto n : names)
+    if (Control* c = find(n)) c->enabled = on;
+}
+
+bool Menus::available(std::string_view name) {
+  Control* c = find(name);
+  if (!c || !c->visible || !c->enabled) return false;
+  if (has(buttons, name)) return strip_shown && strip_enabled;
+  if (has(popup1, name)) return popup == "PopupMenu1";
+  return popup == "PopupMenu3";
+}
+
+platform::UiState Menus::ui_state() const {
+  platform::UiState ui;
+  ui.strip_shown = strip_shown;
+  ui.strip_enabled = strip_enabled;
+  for (const auto& b : buttons) ui.buttons.push_back(to_ui(b));
+  ui.popup = popup;
+  ui.popup_x = popup_x;
+  ui.popup_y = popup_y;
+  platform::UiMenu m1{"PopupMenu1", {}}, m3{"PopupMenu3", {}};
+  for (const auto& c : popup1) m1.items.push_back(to_ui(c));
+  for (const auto& c : popup3) m3.items.push_back(to_ui(c));
+  ui.menus = {m1, m3};
+  return ui;
+}
+
+// --- TForm1 ---
+
+void TForm1::refresh_menu_enabling() {
+  Menus& m = menus;
+  if (modes.menu_lock) {
+    m.set_enabled({"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
+                   "SpeedButton5", "N5", "N8", "N9", "N10", "N13"},
+                  false);
+    m.strip_enabled = false;
+  } else {
+    m.strip_enabled = true;
+    m.set_enabled({"SpeedButton1", "SpeedButton2", "N13", "N4"}, true);
+    const int32_t s0 = banks.S(0);
+    const bool save = s0 == 0, load = s0 == 0 || s0 == 1;
+    m.set_enabled({"SpeedButton3", "N8", "N10"}, save);
+    m.set_enabled({"SpeedButton4", "SpeedButton5", "N5", "N9"}, load);
+    if (banks.S(28) == 0) m.set_enabled({"SpeedButton3", "N8", "N10"}, false);
+    if (screen_animation_active())
+      m.set_enabled({"SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5", "N4", "N5",
+                     "N8", "N9", "N10", "N13"},
+                    false);
+    if (modes.screen_type == kNoSaving) m.set_enabled({"SpeedButton3"}, false);
+  }
+  publish_ui();
+}
+
+void TForm1::publish_ui() { platform.set_ui(menus.ui_state()); }
+
+void TForm1::show_popup(std::string_view name, int x, int y) {
+  menus.popup = std::string(name);
+  menus.popup_x = x;
+  menus.popup_y = y;
+  publish_ui();
+}
+
+void TForm1::close_popup() {
+  menus.popup.clear();
+  publish_ui();
+}
+
+}  // namespace vestra
