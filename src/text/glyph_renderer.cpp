@@ -1,0 +1,249 @@
+#include "text/glyph_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/mmx.h"
+#include "text/font_codes.h"
+
+namespace vestra::font {
+
+namespace {
+
+// Codes entered into the cache when it is built, after the gaiji.
+std::vector<uint16_t> preloaded_codes() {
+  std::vector<uint16_t> codes;
+  for (uint16_t c = 0x829F; c <= 0x82F1; ++c) codes.push_back(c);  // hiragana
+  for (uint16_t c = 0x8340; c <= 0x8396; ++c) codes.push_back(c);  // katakana
+  for (uint16_t c = 0x824F; c <= 0x8258; ++c) codes.push_back(c);  // full-width digits
+  for (uint16_t c : {0x8140, 0x8175, 0x8176, 0x8169, 0x816A, 0x8163, 0x8142, 0x8141, 0x8145, 0x8149,
+                     0x8148, 0x93FA, 0x8177, 0x8178})
+    codes.push_back(c);
+  return codes;
+}
+
+constexpr std::array<uint8_t, Glyph::kRowBytes> kBlack{};
+
+// Blends one 32-pixel row of a cell into a target row at x. The groups of 8
+// bytes stay aligned to the cell, so a row cut at the target's edge blends its
+// visible pixels exactly as a whole row would.
+void blend_cell_row(uint8_t* row, int width, int x, const uint8_t* mask, const uint8_t* colour) {
+  if (x >= 0 && x + kCellWidth <= width) {
+    mmx::row_mask_blend(row + x * 3, colour, mask, Glyph::kRowBytes / 8, row + x * 3);
+    return;
+  }
+  const int from = std::max(0, -x), to = std::min(kCellWidth, width - x);
+  if (from >= to) return;
+  std::array<uint8_t, Glyph::kRowBytes> part{};
+  const size_t offset = static_cast<size_t>(from) * 3, bytes = static_cast<size_t>(to - from) * 3;
+  uint8_t* at = row + static_cast<ptrdiff_t>(x + from) * 3;
+  std::memcpy(part.data() + offset, at, bytes);
+  mmx::row_mask_blend(part.data(), colour, mask, Glyph::kRowBytes / 8, part.data());
+  std::memcpy(at, part.data() + offset, bytes);
+}
+
+size_t text_length(std::string_view text) {
+  size_t n = text.find('\0');
+  return n == std::string_view::npos ? text.size() : n;
+}
+
+}  // namespace
+
+bool Glyph::blank() const {
+  return std::all_of(rows_.begin(), rows_.end(), [](uint8_t b) { return b == 0; });
+}
+
+Rgb rgb_of(uint32_t colour) {
+  return {static_cast<uint8_t>(colour & 0xFF), static_cast<uint8_t>((colour >> 8) & 0xFF),
+          static_cast<uint8_t>((colour >> 16) & 0xFF)};
+}
+
+Rgb palette_colour(int number, uint32_t current) {
+  static constexpr std::array<Rgb, 8> kPalette{{{0, 0, 0},
+                                                {0, 128, 0},
+                                                {255, 0, 0},
+                                                {128, 0, 128},
+                                                {255, 255, 0},
+                                                {0, 0, 255},
+                                                {0, 255, 255},
+                                                {192, 192, 192}}};
+  const int n = ((number % 8) + 8) % 8;
+  return n == 0 ? rgb_of(current) : kPalette[static_cast<size_t>(n)];
+}
+
+GlyphRenderer::GlyphRenderer(const GlyphSettings& settings, const Surface& gaiji,
+                             std::function<uint32_t()> current_text_colour)
+    : settings_(settings),
+      faces_(std::make_unique<FaceChain>(settings.font_name, settings.bold)),
+      current_text_colour_(std::move(current_text_colour)) {
+  const int w = std::min(gaiji.width(), kGaijiSize), h = std::min(gaiji.height(), kGaijiSize);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) gaiji_[static_cast<size_t>(y * kGaijiSize + x)] = gaiji.row(y)[x * 3];
+  codes_.reserve(kCacheLimit);
+  masks_.reserve(kCacheLimit);
+  RebuildGlyphCache();
+  SelectTextColour(1);
+  SelectTextColour(0);
+}
+
+void GlyphRenderer::set_font(std::string_view sjis_name, bool bold) {
+  settings_.font_name = std::string(sjis_name);
+  settings_.bold = bold;
+  faces_ = std::make_unique<FaceChain>(sjis_name, bold);
+  ascent_ppem_ = -1;
+}
+
+int GlyphRenderer::pixels_per_em() const {
+  // Points at 96 pixels per inch, rounded as the toolkit sizes its fonts.
+  return settings_.font_size > 0 ? (settings_.font_size * 96 + 36) / 72 : 0;
+}
+
+int GlyphRenderer::ascent() {
+  const int ppem = pixels_per_em();
+  if (ppem != ascent_ppem_) {
+    ascent_ = faces_->ascent(ppem);
+    ascent_ppem_ = ppem;
+  }
+  return ascent_;
+}
+
+void GlyphRenderer::RebuildGlyphCache() {
+  for (uint16_t c : codes_) slot_[c] = 0;
+  codes_.clear();
+  masks_.clear();
+  std::vector<uint16_t> codes = preloaded_codes();
+  codes.insert(codes.begin(), kGaijiCode);
+  for (uint16_t c : codes) glyph(c);
+}
+
+bool GlyphRenderer::render(uint16_t code, Glyph& out) {
+  out.clear();
+  if (code == kGaijiCode) {
+    // Cut from the picture: the blue component is the coverage, as it stands.
+    for (int y = 0; y < kGaijiSize; ++y)
+      for (int x = 0; x < kGaijiSize; ++x)
+        out.set(y + 2, x + 2, gaiji_[static_cast<size_t>(y * kGaijiSize + x)]);
+    return true;
+  }
+  const char32_t u = unicode_of(code);
+  if (u == 0) return false;
+  const int ppem = pixels_per_em();
+  const auto g = faces_->render(u, ppem);
+  if (!g) return false;
+  // The system's outline buffer: rows padded to 4 bytes; empty or too large
+  // outlines are refused.
+  const long size = static_cast<long>((g->width + 3) & ~3) * g->rows;
+  if (size <= 0 || size >= 2304) return false;
+  const int top = ascent() - g->top + 2;
+  for (int j = 0; j < g->rows; ++j) {
+    const int row = top + j;
+    if (row < 0 || row >= kCellHeight) continue;
+    const uint8_t* src = g->buffer + static_cast<ptrdiff_t>(j) * g->pitch;
+    for (int k = 0; k < g->width; ++k) {
+      const int col = g->left + k;
+      if (col < 0 || col >= kCellWidth) continue;
+      out.set(row, col, mask_level(reduce_coverage(src[k])));
+    }
+  }
+  return true;
+}
+
+const Glyph& GlyphRenderer::glyph(uint16_t code) {
+  if (const uint16_t s = slot_[code]) return *masks_[s - 1u];
+  if (!render(code, work_)) {
+    work_.clear();
+    return work_;
+  }
+  if (codes_.size() >= static_cast<size_t>(kCacheLimit)) return work_;
+  codes_.push_back(code);
+  masks_.push_back(std::make_unique<Glyph>(work_));
+  slot_[code] = static_cast<uint16_t>(codes_.size());
+  return *masks_.back();
+}
+
+void GlyphRenderer::PrepareGlyph(std::string_view bytes) {
+  coverage_ = glyph(character_code(bytes));
+  build_shadow();
+}
+
+void GlyphRenderer::build_shadow() {
+  // A four-neighbour blur of the coverage, one row lower; columns 1-30 only.
+  shadow_.clear();
+  constexpr int kFirst = 3, kLast = (kCellWidth - 2) * 3 + 2;
+  for (int j = 1; j <= kCellHeight - 2; ++j) {
+    const uint8_t* up = coverage_.row(j - 1);
+    const uint8_t* mid = coverage_.row(j);
+    const uint8_t* down = coverage_.row(j + 1);
+    uint8_t* out = shadow_.row(j + 1);
+    for (int b = kFirst; b <= kLast; ++b)
+      out[b] = static_cast<uint8_t>((up[b] + mid[b - 3] + mid[b + 3] + down[b]) >> 2);
+  }
+}
+
+void GlyphRenderer::DrawGlyph(Surface& target, int x, int y) const {
+  for (int r = 0; r < kCellHeight; ++r) {
+    const int ty = y + r;
+    if (ty < 0 || ty >= target.height()) break;
+    uint8_t* row = target.row(ty);
+    blend_cell_row(row, target.width(), x + 1, shadow_.row(r), kBlack.data());
+    blend_cell_row(row, target.width(), x, coverage_.row(r), colour_row_.data());
+  }
+}
+
+void GlyphRenderer::PutGlyphOnScreen(const GlyphScreen& s, int x, int y) const {
+  if (s.frame) DrawGlyph(*s.frame, x, y);
+  for (Surface* f : s.animation_frames)
+    if (f) DrawGlyph(*f, x, y);
+  const Surface* shown = s.frame;
+  if (s.shown_animation_frame >= 0 &&
+      static_cast<size_t>(s.shown_animation_frame) < s.animation_frames.size())
+    shown = s.animation_frames[static_cast<size_t>(s.shown_animation_frame)];
+  if (!shown || !s.screen) return;
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min({x + kCellWidth, shown->width(), s.screen->width()});
+  const int y1 = std::min({y + kCellHeight, shown->height(), s.screen->height()});
+  if (x0 >= x1) return;
+  for (int row = y0; row < y1; ++row)
+    std::memcpy(s.screen->row(row) + x0 * 3, shown->row(row) + x0 * 3,
+                static_cast<size_t>(x1 - x0) * 3);
+}
+
+void GlyphRenderer::SelectTextColour(int number) {
+  const Rgb c = palette_colour(number, current_text_colour_ ? current_text_colour_() : 0xFFFFFF);
+  if (c == colour_) return;
+  colour_ = c;
+  for (int i = 0; i < kCellWidth; ++i) {
+    colour_row_[static_cast<size_t>(i * 3)] = c.b;
+    colour_row_[static_cast<size_t>(i * 3 + 1)] = c.g;
+    colour_row_[static_cast<size_t>(i * 3 + 2)] = c.r;
+  }
+}
+
+void GlyphRenderer::draw_run(std::string_view text, int x0, int pitch, int shift, Surface& target,
+                             int colour, int y) {
+  SelectTextColour(colour);
+  const size_t n = text_length(text);
+  for (size_t i = 1; i <= n;) {
+    const size_t len = (static_cast<uint8_t>(text[i - 1]) >= 0x80 && i < n) ? 2 : 1;
+    PrepareGlyph(text.substr(i - 1, len));
+    DrawGlyph(target, x0 + static_cast<int>(i) * pitch - shift, y);
+    i += len;
+  }
+}
+
+void GlyphRenderer::DrawString(std::string_view text, int x0, Surface& target, int colour, int y) {
+  draw_run(text, x0, settings_.pitch_x, 0, target, colour, y);
+}
+
+void GlyphRenderer::DrawStringCentred(std::string_view text, int x0, Surface& target, int colour,
+                                      int y) {
+  DrawStringCentredPitch(text, x0, settings_.pitch_x, target, colour, y);
+}
+
+void GlyphRenderer::DrawStringCentredPitch(std::string_view text, int x0, int pitch,
+                                           Surface& target, int colour, int y) {
+  const int n = static_cast<int>(text_length(text));
+  draw_run(text, x0, pitch, (n * pitch) / 2, target, colour, y);
+}
+
+}  // namespace vestra::font
