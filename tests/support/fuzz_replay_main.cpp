@@ -1,6 +1,7 @@
 // Runs a libFuzzer target without libFuzzer: every file of its corpus folder,
 // then a fixed, seeded stream of mutations of them (byte flips, cuts, splices,
 // random blocks), so that a plain test run covers the same readers.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
