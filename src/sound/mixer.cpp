@@ -1,0 +1,206 @@
+#include "sound/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sound/wady.h"
+
+namespace vestra::sound {
+
+namespace {
+
+constexpr uint32_t kMaxRate = 192000;
+
+}  // namespace
+
+float volume_gain(int32_t v) {
+  if (v <= kSilentVolume) return 0.0f;
+  if (v >= 0) return 1.0f;
+  return static_cast<float>(std::pow(10.0, v / 2000.0));
+}
+
+Mixer::Mixer(uint32_t device_rate) : device_rate_(device_rate ? device_rate : 44100) {}
+
+Mixer::Slot* Mixer::slot_at(int slot) {
+  return slot >= 0 && slot < kSlotCount ? &slots_[static_cast<size_t>(slot)] : nullptr;
+}
+
+const Mixer::Slot* Mixer::slot_at(int slot) const {
+  return slot >= 0 && slot < kSlotCount ? &slots_[static_cast<size_t>(slot)] : nullptr;
+}
+
+bool Mixer::prepare(Slot& s, int channels, uint32_t rate) {
+  s = Slot{};
+  if ((channels != 1 && channels != 2) || rate == 0 || rate > kMaxRate) return false;
+  s.channels = channels;
+  s.rate = rate;
+  s.step = (static_cast<uint64_t>(rate) << 32) / device_rate_;
+  s.gain = volume_gain(0);
+  return true;
+}
+
+bool Mixer::load(int slot, std::shared_ptr<const Pcm> pcm) {
+  Slot* s = slot_at(slot);
+  if (!s) return false;
+  if (!pcm || !prepare(*s, pcm->channels, pcm->rate)) return false;
+  s->frames = pcm->frames();
+  s->samples = pcm->samples.data();
+  s->whole = std::move(pcm);
+  s->exists = true;
+  return true;
+}
+
+bool Mixer::create_buffer(int slot, int channels, uint32_t rate, size_t frames) {
+  Slot* s = slot_at(slot);
+  if (!s || !prepare(*s, channels, rate)) return false;
+  s->own.assign(frames * static_cast<size_t>(channels), 0);
+  s->samples = s->own.data();
+  s->frames = frames;
+  s->exists = true;
+  return true;
+}
+
+std::span<int16_t> Mixer::buffer(int slot) {
+  Slot* s = slot_at(slot);
+  if (!s || !s->exists || s->whole) return {};
+  return s->own;
+}
+
+void Mixer::release(int slot) {
+  if (Slot* s = slot_at(slot)) *s = Slot{};
+}
+
+bool Mixer::exists(int slot) const {
+  const Slot* s = slot_at(slot);
+  return s && s->exists;
+}
+
+void Mixer::play(int slot, bool looping) {
+  Slot* s = slot_at(slot);
+  if (!s || !s->exists || s->frames == 0) return;
+  s->looping = looping;
+  s->playing = true;
+}
+
+void Mixer::pause(int slot) {
+  if (Slot* s = slot_at(slot)) s->playing = false;
+}
+
+void Mixer::resume(int slot) {
+  Slot* s = slot_at(slot);
+  if (s && s->exists && s->frames > 0) s->playing = true;
+}
+
+bool Mixer::playing(int slot) const {
+  const Slot* s = slot_at(slot);
+  return s && s->playing;
+}
+
+size_t Mixer::position(int slot) const {
+  const Slot* s = slot_at(slot);
+  return s ? s->pos : 0;
+}
+
+void Mixer::set_position(int slot, size_t frame) {
+  Slot* s = slot_at(slot);
+  if (!s || !s->exists) return;
+  s->pos = frame < s->frames ? frame : 0;
+  s->frac = 0;
+}
+
+size_t Mixer::frames(int slot) const {
+  const Slot* s = slot_at(slot);
+  return s ? s->frames : 0;
+}
+
+int Mixer::channels(int slot) const {
+  const Slot* s = slot_at(slot);
+  return s ? s->channels : 0;
+}
+
+uint32_t Mixer::rate(int slot) const {
+  const Slot* s = slot_at(slot);
+  return s ? s->rate : 0;
+}
+
+void Mixer::set_volume(int slot, int32_t v) {
+  Slot* s = slot_at(slot);
+  if (!s || !s->exists) return;
+  s->volume = std::clamp(v, -10000, 0);
+  s->gain = volume_gain(s->volume);
+}
+
+int32_t Mixer::volume(int slot) const {
+  const Slot* s = slot_at(slot);
+  return s ? s->volume : 0;
+}
+
+void Mixer::set_master_volume(int32_t v) {
+  master_volume_ = std::clamp(v, -10000, 0);
+  master_gain_ = volume_gain(master_volume_);
+}
+
+void Mixer::mix_slot(Slot& s, float gain, size_t frames) {
+  const int16_t* x = s.samples;
+  const size_t ch = static_cast<size_t>(s.channels);
+  const uint32_t step_frac = static_cast<uint32_t>(s.step);
+  const size_t step_int = static_cast<size_t>(s.step >> 32);
+  float* acc = acc_.data();
+  for (size_t i = 0; i < frames; ++i) {
+    const size_t next = s.pos + 1 < s.frames ? s.pos + 1 : (s.looping ? 0 : s.pos);
+    const float f = static_cast<float>(s.frac) * (1.0f / 4294967296.0f);
+    for (size_t c = 0; c < 2; ++c) {
+      const size_t k = ch == 1 ? 0 : c;
+      const float a = x[s.pos * ch + k], b = x[next * ch + k];
+      acc[2 * i + c] += (a + (b - a) * f) * gain;
+    }
+    const uint64_t frac = static_cast<uint64_t>(s.frac) + step_frac;
+    s.frac = static_cast<uint32_t>(frac);
+    s.pos += step_int + static_cast<size_t>(frac >> 32);
+    if (s.pos >= s.frames) {
+      if (!s.looping) {
+        s.playing = false;
+        s.pos = 0;
+        s.frac = 0;
+        return;
+      }
+      s.pos %= s.frames;
+    }
+  }
+}
+
+void Mixer::mix(int16_t* out, size_t frames) {
+  acc_.assign(frames * 2, 0.0f);
+  for (Slot& s : slots_) {
+    if (!s.playing || s.frames == 0) continue;
+    const float gain = s.gain * master_gain_;
+    mix_slot(s, gain, frames);
+  }
+  for (size_t i = 0; i < frames * 2; ++i)
+    out[i] = static_cast<int16_t>(std::clamp(std::lrint(acc_[i]), -32768L, 32767L));
+}
+
+bool MusicRing::start(Mixer& mixer, int slot, MusicStream& stream, int32_t volume,
+                      int32_t& play_once) {
+  const size_t second = stream.rate();
+  if (!mixer.create_buffer(slot, stream.channels(), stream.rate(), 4 * second)) return false;
+  stream.decode(mixer.buffer(slot).data(), 4 * second, play_once);
+  mixer.set_volume(slot, volume);
+  mixer.play(slot, true);
+  next_quarter_ = 0;
+  return true;
+}
+
+void MusicRing::refill(Mixer& mixer, int slot, MusicStream& stream, int32_t& play_once) {
+  std::span<int16_t> ring = mixer.buffer(slot);
+  const size_t second = stream.rate(), ch = static_cast<size_t>(stream.channels());
+  if (ring.size() != 4 * second * ch) return;
+  const int q = static_cast<int>(mixer.position(slot) / second);
+  while (q != next_quarter_) {
+    stream.decode(ring.data() + static_cast<size_t>(next_quarter_) * second * ch, second,
+                  play_once);
+    next_quarter_ = (next_quarter_ + 1) % 4;
+  }
+}
+
+}  // namespace vestra::sound

@@ -1,0 +1,18 @@
+#pragma once
+// RIFF wave files of 16-bit PCM, mono or stereo: the source form of the sounds
+// that the archive tool packs.
+#include <optional>
+#include <span>
+#include <string>
+
+#include "common/bytes.h"
+#include "sound/pcm.h"
+
+namespace vestra::sound {
+
+// Nothing, with the reason in `error`, for anything but 16-bit PCM in one or two
+// channels.
+std::optional<Pcm> read_wav(std::span<const uint8_t> file, std::string* error = nullptr);
+Bytes write_wav(const Pcm& pcm);
+
+}  // namespace vestra::sound
