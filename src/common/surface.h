@@ -1,7 +1,9 @@
 #pragma once
 // A 24-bit picture: rows top-down, bytes blue, green, red, each row padded to a
 // multiple of four bytes as device-independent bitmaps are.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vestra {
@@ -28,6 +30,28 @@ class Surface {
   uint8_t* data() { return pixels_.data(); }
   const uint8_t* data() const { return pixels_.data(); }
   size_t size_bytes() const { return pixels_.size(); }
+
+  // Block copy of the w x h rectangle of `src` at (sx, sy) to (dx, dy), cut to
+  // both surfaces.
+  void copy_rect(const Surface& src, int sx, int sy, int w, int h, int dx, int dy) {
+    if (sx < 0) w += sx, dx -= sx, sx = 0;
+    if (sy < 0) h += sy, dy -= sy, sy = 0;
+    if (dx < 0) w += dx, sx -= dx, dx = 0;
+    if (dy < 0) h += dy, sy -= dy, dy = 0;
+    w = std::min({w, src.width_ - sx, width_ - dx});
+    h = std::min({h, src.height_ - sy, height_ - dy});
+    if (w <= 0 || h <= 0) return;
+    const size_t n = static_cast<size_t>(w) * 3;
+    if (sx == 0 && dx == 0 && w == width_ && w == src.width_ && stride_ == src.stride_) {
+      std::memmove(row(dy), src.row(sy), static_cast<size_t>(stride_) * h);
+      return;
+    }
+    for (int y = 0; y < h; ++y) std::memmove(row(dy + y) + dx * 3, src.row(sy + y) + sx * 3, n);
+  }
+  // The whole of `src` placed at (x, y), cut to this surface.
+  void copy_from(const Surface& src, int x = 0, int y = 0) {
+    copy_rect(src, 0, 0, src.width_, src.height_, x, y);
+  }
 
   // colour as the system gives it: red in the low byte.
   void fill(uint32_t colour) {

@@ -34,6 +34,7 @@ struct InputEvent {
     Focus,      // focused
     Close,      // the window's close button
     Resize,     // the player resized or maximised the window
+    ToggleFullScreen,  // Alt+Enter
     Dump,       // text: path of the state dump to write
     PopupClosed,  // the popup menu went away without a choice
   };
@@ -95,6 +96,9 @@ class Platform {
   virtual void set_title(std::string_view utf8) = 0;
   virtual void place_window(int left, int top) = 0;
   virtual void show_window() = 0;
+  // 0 the window, 1 exclusive full screen at 800x600, 2 a borderless window over
+  // the desktop; false when the display refuses the mode.
+  virtual bool set_screen_mode(int mode) { return mode == 0; }
 
   // The tool strip and popup menu to show from now on.
   virtual void set_ui(const UiState& ui) = 0;

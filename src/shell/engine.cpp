@@ -174,6 +174,6 @@ void TForm1::FormDestroy() {
   leave_full_screen();
 }
 
-void TForm1::FormResize() { leave_full_screen(); }
+void TForm1::FormResize() { leave_full_screen_on_resize(*this); }
 
 }  // namespace vestra

@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "archive/archives.h"
+#include "graphics/graphics.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "script/banks.h"
@@ -155,6 +156,7 @@ class TForm1 {
   platform::Registry& registry;
   EngineOptions options;
   Archives archives;
+  Graphics graphics;
   GameDefinition definition;
   SettingsStore store{registry, definition};
   PlayerSettings settings;

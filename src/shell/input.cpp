@@ -22,6 +22,7 @@ void TForm1::dispatch(const platform::InputEvent& e) {
     case Kind::Focus: modes.window_focused = e.focused; break;
     case Kind::Close: close(); break;
     case Kind::Resize: FormResize(); break;
+    case Kind::ToggleFullScreen: toggle_full_screen(*this); break;
     case Kind::Dump: write_dump(e.text); break;
     case Kind::PopupClosed: menus.popup.clear(); break;
   }

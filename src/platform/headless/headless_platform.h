@@ -31,6 +31,14 @@ class HeadlessPlatform final : public platform::Platform {
     top_ = top;
   }
   void show_window() override {}
+  bool set_screen_mode(int mode) override {
+    if (mode != 0 && refuse_full_screen_) return false;
+    screen_mode_ = mode;
+    return true;
+  }
+  int screen_mode() const { return screen_mode_; }
+  // Stands in for a display that offers no full-screen mode.
+  void refuse_full_screen(bool refuse) { refuse_full_screen_ = refuse; }
   void set_ui(const platform::UiState&) override {}
   platform::BoxAnswer message_box(std::string_view title, std::string_view text,
                                   platform::BoxKind kind) override;
@@ -52,6 +60,8 @@ class HeadlessPlatform final : public platform::Platform {
   std::deque<bool> answers_;
   std::string title_;
   int left_ = 0, top_ = 0;
+  int screen_mode_ = 0;
+  bool refuse_full_screen_ = false;
 };
 
 }  // namespace vestra::headless
