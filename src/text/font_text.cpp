@@ -34,16 +34,18 @@ void TextFont::draw(Surface& target, int x, int y, std::string_view sjis, uint32
   const uint8_t bgr[3] = {static_cast<uint8_t>((colour >> 16) & 0xFF),
                           static_cast<uint8_t>((colour >> 8) & 0xFF),
                           static_cast<uint8_t>(colour & 0xFF)};
-  int pen = x;
+  long long pen = x;
   each_glyph(sjis, [&](const RenderedGlyph& g) {
-    const int left = pen + g.left, top = y + ascent_ - g.top;
+    const long long left = pen + g.left, top = static_cast<long long>(y) + ascent_ - g.top;
+    pen += g.advance;
+    if (left >= target.width() || left + g.width <= 0) return;
     for (int j = 0; j < g.rows; ++j) {
-      const int ty = top + j;
+      const long long ty = top + j;
       if (ty < 0 || ty >= target.height()) continue;
       const uint8_t* src = g.buffer + static_cast<ptrdiff_t>(j) * g.pitch;
-      uint8_t* row = target.row(ty);
+      uint8_t* row = target.row(static_cast<int>(ty));
       for (int k = 0; k < g.width; ++k) {
-        const int tx = left + k;
+        const long long tx = left + k;
         const unsigned c = src[k];
         if (c == 0 || tx < 0 || tx >= target.width()) continue;
         uint8_t* p = row + tx * 3;
@@ -51,7 +53,6 @@ void TextFont::draw(Surface& target, int x, int y, std::string_view sjis, uint32
           p[i] = static_cast<uint8_t>((p[i] * (255 - c) + bgr[i] * c + 127) / 255);
       }
     }
-    pen += g.advance;
   });
 }
 

@@ -1,7 +1,12 @@
 #include "text/glyph_renderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "graphics/mmx.h"
 #include "text/font_codes.h"
@@ -27,9 +32,10 @@ constexpr std::array<uint8_t, Glyph::kRowBytes> kBlack{};
 // Blends one 32-pixel row of a cell into a target row at x. The groups of 8
 // bytes stay aligned to the cell, so a row cut at the target's edge blends its
 // visible pixels exactly as a whole row would.
-void blend_cell_row(uint8_t* row, int width, int x, const uint8_t* mask, const uint8_t* colour) {
+void blend_cell_row(uint8_t* row, int width, int x, const uint8_t* mask, const uint8_t* colour,
+                    const mmx::RowKernels& k) {
   if (x >= 0 && x + kCellWidth <= width) {
-    mmx::row_mask_blend(row + x * 3, colour, mask, Glyph::kRowBytes / 8, row + x * 3);
+    mmx::row_mask_blend(row + x * 3, colour, mask, Glyph::kRowBytes / 8, row + x * 3, k);
     return;
   }
   const int from = std::max(0, -x), to = std::min(kCellWidth, width - x);
@@ -38,7 +44,7 @@ void blend_cell_row(uint8_t* row, int width, int x, const uint8_t* mask, const u
   const size_t offset = static_cast<size_t>(from) * 3, bytes = static_cast<size_t>(to - from) * 3;
   uint8_t* at = row + static_cast<ptrdiff_t>(x + from) * 3;
   std::memcpy(part.data() + offset, at, bytes);
-  mmx::row_mask_blend(part.data(), colour, mask, Glyph::kRowBytes / 8, part.data());
+  mmx::row_mask_blend(part.data(), colour, mask, Glyph::kRowBytes / 8, part.data(), k);
   std::memcpy(at, part.data() + offset, bytes);
 }
 
@@ -49,8 +55,15 @@ size_t text_length(std::string_view text) {
 
 }  // namespace
 
-bool Glyph::blank() const {
-  return std::all_of(rows_.begin(), rows_.end(), [](uint8_t b) { return b == 0; });
+void Glyph::measure() {
+  top_ = kCellHeight;
+  bottom_ = -1;
+  for (int r = 0; r < kCellHeight; ++r) {
+    const uint8_t* p = row(r);
+    if (std::all_of(p, p + kRowBytes, [](uint8_t b) { return b == 0; })) continue;
+    top_ = std::min(top_, r);
+    bottom_ = r;
+  }
 }
 
 Rgb rgb_of(uint32_t colour) {
@@ -123,6 +136,7 @@ bool GlyphRenderer::render(uint16_t code, Glyph& out) {
     for (int y = 0; y < kGaijiSize; ++y)
       for (int x = 0; x < kGaijiSize; ++x)
         out.set(y + 2, x + 2, gaiji_[static_cast<size_t>(y * kGaijiSize + x)]);
+    out.measure();
     return true;
   }
   const char32_t u = unicode_of(code);
@@ -145,6 +159,7 @@ bool GlyphRenderer::render(uint16_t code, Glyph& out) {
       out.set(row, col, mask_level(reduce_coverage(src[k])));
     }
   }
+  out.measure();
   return true;
 }
 
@@ -168,25 +183,49 @@ void GlyphRenderer::PrepareGlyph(std::string_view bytes) {
 
 void GlyphRenderer::build_shadow() {
   // A four-neighbour blur of the coverage, one row lower; columns 1-30 only.
+  // Rows j whose neighbours have no ink give nothing.
   shadow_.clear();
-  constexpr int kFirst = 3, kLast = (kCellWidth - 2) * 3 + 2;
-  for (int j = 1; j <= kCellHeight - 2; ++j) {
+  [[maybe_unused]] constexpr int kFirst = 3;
+  constexpr int kLast = (kCellWidth - 2) * 3 + 2;
+  const int from = std::max(1, coverage_.top() - 1), to = std::min(kCellHeight - 2, coverage_.bottom() + 1);
+  for (int j = from; j <= to; ++j) {
     const uint8_t* up = coverage_.row(j - 1);
     const uint8_t* mid = coverage_.row(j);
     const uint8_t* down = coverage_.row(j + 1);
     uint8_t* out = shadow_.row(j + 1);
+#ifdef __SSE2__
+    // Bytes 3-92 in 16-byte steps; the last step overlaps the one before.
+    const __m128i z = _mm_setzero_si128();
+    for (int b : {3, 19, 35, 51, 67, kLast - 15}) {
+      const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+      const __m128i u = load(up + b), d = load(down + b), l = load(mid + b - 3), r = load(mid + b + 3);
+      const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(u, z), _mm_unpacklo_epi8(d, z)),
+                                       _mm_add_epi16(_mm_unpacklo_epi8(l, z), _mm_unpacklo_epi8(r, z)));
+      const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(u, z), _mm_unpackhi_epi8(d, z)),
+                                       _mm_add_epi16(_mm_unpackhi_epi8(l, z), _mm_unpackhi_epi8(r, z)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b),
+                       _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2)));
+    }
+#else
     for (int b = kFirst; b <= kLast; ++b)
       out[b] = static_cast<uint8_t>((up[b] + mid[b - 3] + mid[b + 3] + down[b]) >> 2);
+#endif
   }
+  if (from <= to) shadow_.set_rows(from + 1, to + 1);
 }
 
 void GlyphRenderer::DrawGlyph(Surface& target, int x, int y) const {
-  for (int r = 0; r < kCellHeight; ++r) {
+  // Rows are drawn from the top while they are inside the target.
+  if (x < -kCellWidth - 1 || x >= target.width() || y < 0 || y >= target.height()) return;
+  const mmx::RowKernels& k = mmx::kernels();
+  // Rows where neither mask has ink would be left as they are.
+  const int last = std::max(coverage_.bottom(), shadow_.bottom());
+  for (int r = std::min(coverage_.top(), shadow_.top()); r <= last; ++r) {
     const int ty = y + r;
-    if (ty < 0 || ty >= target.height()) break;
+    if (ty >= target.height()) break;
     uint8_t* row = target.row(ty);
-    blend_cell_row(row, target.width(), x + 1, shadow_.row(r), kBlack.data());
-    blend_cell_row(row, target.width(), x, coverage_.row(r), colour_row_.data());
+    blend_cell_row(row, target.width(), x + 1, shadow_.row(r), kBlack.data(), k);
+    blend_cell_row(row, target.width(), x, coverage_.row(r), colour_row_.data(), k);
   }
 }
 
@@ -198,7 +237,7 @@ void GlyphRenderer::PutGlyphOnScreen(const GlyphScreen& s, int x, int y) const {
   if (s.shown_animation_frame >= 0 &&
       static_cast<size_t>(s.shown_animation_frame) < s.animation_frames.size())
     shown = s.animation_frames[static_cast<size_t>(s.shown_animation_frame)];
-  if (!shown || !s.screen) return;
+  if (!shown || !s.screen || x >= shown->width() || y >= shown->height()) return;
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = std::min({x + kCellWidth, shown->width(), s.screen->width()});
   const int y1 = std::min({y + kCellHeight, shown->height(), s.screen->height()});
@@ -219,20 +258,26 @@ void GlyphRenderer::SelectTextColour(int number) {
   }
 }
 
-void GlyphRenderer::draw_run(std::string_view text, int x0, int pitch, int shift, Surface& target,
-                             int colour, int y) {
+void GlyphRenderer::draw_run(std::string_view text, int x0, int pitch, bool centred,
+                             Surface& target, int colour, int y) {
   SelectTextColour(colour);
   const size_t n = text_length(text);
+  // Pitches come from game data: positions are formed wide, and one that no
+  // int holds cannot be on the target anyway.
+  const long long shift = centred ? static_cast<long long>(n) * pitch / 2 : 0;
   for (size_t i = 1; i <= n;) {
     const size_t len = (static_cast<uint8_t>(text[i - 1]) >= 0x80 && i < n) ? 2 : 1;
-    PrepareGlyph(text.substr(i - 1, len));
-    DrawGlyph(target, x0 + static_cast<int>(i) * pitch - shift, y);
+    const long long x = x0 + static_cast<long long>(i) * pitch - shift;
+    if (x >= INT_MIN && x <= INT_MAX) {
+      PrepareGlyph(text.substr(i - 1, len));
+      DrawGlyph(target, static_cast<int>(x), y);
+    }
     i += len;
   }
 }
 
 void GlyphRenderer::DrawString(std::string_view text, int x0, Surface& target, int colour, int y) {
-  draw_run(text, x0, settings_.pitch_x, 0, target, colour, y);
+  draw_run(text, x0, settings_.pitch_x, false, target, colour, y);
 }
 
 void GlyphRenderer::DrawStringCentred(std::string_view text, int x0, Surface& target, int colour,
@@ -242,8 +287,7 @@ void GlyphRenderer::DrawStringCentred(std::string_view text, int x0, Surface& ta
 
 void GlyphRenderer::DrawStringCentredPitch(std::string_view text, int x0, int pitch,
                                            Surface& target, int colour, int y) {
-  const int n = static_cast<int>(text_length(text));
-  draw_run(text, x0, pitch, (n * pitch) / 2, target, colour, y);
+  draw_run(text, x0, pitch, true, target, colour, y);
 }
 
 }  // namespace vestra::font

@@ -39,11 +39,25 @@ class Glyph {
   }
   const uint8_t* row(int r) const { return rows_.data() + static_cast<size_t>(r) * kRowBytes; }
   uint8_t* row(int r) { return rows_.data() + static_cast<size_t>(r) * kRowBytes; }
-  void clear() { rows_.fill(0); }
-  bool blank() const;
+  void clear() {
+    rows_.fill(0);
+    top_ = kCellHeight;
+    bottom_ = -1;
+  }
+  bool blank() const { return bottom_ < top_; }
+  // Rows with ink, top_ to bottom_; found once when the mask is made.
+  void measure();
+  // Marks rows that may hold ink, when they are known without a look.
+  void set_rows(int top, int bottom) {
+    top_ = top;
+    bottom_ = bottom;
+  }
+  int top() const { return top_; }
+  int bottom() const { return bottom_; }
 
  private:
   std::array<uint8_t, kRowBytes * kCellHeight> rows_{};
+  int top_ = kCellHeight, bottom_ = -1;
 };
 
 struct GlyphSettings {
@@ -118,8 +132,8 @@ class GlyphRenderer {
  private:
   bool render(uint16_t code, Glyph& out);
   void build_shadow();
-  void draw_run(std::string_view text, int x0, int pitch, int shift, Surface& target, int colour,
-                int y);
+  void draw_run(std::string_view text, int x0, int pitch, bool centred, Surface& target,
+                int colour, int y);
 
   GlyphSettings settings_;
   std::unique_ptr<FaceChain> faces_;

@@ -1,0 +1,79 @@
+// A page of 100 cached full-width glyphs drawn into an 800x600 surface, against
+// a copy of the same number of cell bytes (100 x 32 x 36 x 3).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/sjis.h"
+#include "common/surface.h"
+#include "text/glyph_renderer.h"
+
+namespace {
+
+using namespace vestra;
+
+constexpr int kGlyphs = 100;
+constexpr size_t kCellBytes = static_cast<size_t>(font::kCellWidth) * font::kCellHeight * 3;
+
+void CellBytesCopy(benchmark::State& state) {
+  std::vector<uint8_t> from(kCellBytes * kGlyphs, 1), to(kCellBytes * kGlyphs);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(CellBytesCopy);
+
+// Hiragana and katakana: all in the preloaded set.
+std::vector<std::string> page_text() {
+  std::vector<std::string> chars;
+  for (int i = 0; i < kGlyphs; ++i) {
+    const int code = i % 2 ? 0x82A0 + i / 2 : 0x8340 + i / 2;
+    chars.push_back({static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+  }
+  return chars;
+}
+
+void CachedPage(benchmark::State& state) {
+  font::GlyphSettings settings;
+  settings.font_name = sjis::lit("ＭＳ ゴシック");
+  font::GlyphRenderer renderer(settings, Surface(), [] { return 0xFFFFFFu; });
+  Surface frame(800, 600);
+  frame.fill(0x604020);
+  const std::vector<std::string> chars = page_text();
+  for (const auto& c : chars)
+    if (!renderer.cached(static_cast<uint16_t>(static_cast<uint8_t>(c[0]) * 256 + static_cast<uint8_t>(c[1]))))
+      state.SkipWithError("page glyph not cached");
+  for (auto _ : state) {
+    renderer.SelectTextColour(0);
+    for (int i = 0; i < kGlyphs; ++i) {
+      renderer.PrepareGlyph(chars[static_cast<size_t>(i)]);
+      renderer.DrawGlyph(frame, 40 + (i % 25) * 28, 440 + (i / 25) * 36);
+    }
+    benchmark::DoNotOptimize(frame.data());
+  }
+}
+BENCHMARK(CachedPage);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  struct Collect : benchmark::ConsoleReporter {
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run>& runs) override {
+      for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+      ConsoleReporter::ReportRuns(runs);
+    }
+  } reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double copy = reporter.ns["CellBytesCopy"];
+  if (copy > 0 && reporter.ns.count("CachedPage"))
+    std::printf("CachedPage ratio=%.4f (%.1f us per page of %d glyphs)\n",
+                reporter.ns["CachedPage"] / copy, reporter.ns["CachedPage"] / 1000.0, kGlyphs);
+}
