@@ -162,13 +162,13 @@ uint32_t SdlPlatform::now_ms() {
 void SdlPlatform::sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 void SdlPlatform::letterbox(SDL_Rect& out) {
-  int w = kClientWidth, h = kClientHeight;
+  int w = kClientWidth, h = client_height();
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   // The largest rectangle of the client's aspect that fits, centred.
-  int dw = w, dh = w * kClientHeight / kClientWidth;
+  int dw = w, dh = w * client_height() / kClientWidth;
   if (dh > h) {
     dh = h;
-    dw = h * kClientWidth / kClientHeight;
+    dw = h * kClientWidth / client_height();
   }
   out = {(w - dw) / 2, (h - dh) / 2, dw, dh};
 }
@@ -178,8 +178,8 @@ bool SdlPlatform::to_client(int wx, int wy, int& cx, int& cy) {
   letterbox(r);
   if (r.w <= 0 || r.h <= 0) return false;
   cx = (wx - r.x) * kClientWidth / r.w;
-  cy = (wy - r.y) * kClientHeight / r.h;
-  return cx >= 0 && cy >= 0 && cx < kClientWidth && cy < kClientHeight;
+  cy = (wy - r.y) * client_height() / r.h;
+  return cx >= 0 && cy >= 0 && cx < kClientWidth && cy < client_height();
 }
 
 std::vector<InputEvent> SdlPlatform::pump() {
@@ -192,12 +192,12 @@ std::vector<InputEvent> SdlPlatform::pump() {
     int cx = 0, cy = 0;
     bool inside = to_client(wx, wy, cx, cy);
     ev.x = std::clamp(cx, 0, 799);
-    ev.y = std::clamp(cy - kPictureTop, 0, 599);
+    ev.y = std::clamp(cy - picture_top(), 0, 599);
     ev.button = button_of(b);
     redraw_ = true;
     // The tool strip and an open popup take the mouse for themselves.
     if (imgui_ && (ImGui::GetIO().WantCaptureMouse || !ui_.popup.empty())) return;
-    if (kind != Kind::MouseMove && (!inside || cy < kPictureTop)) return;
+    if (kind != Kind::MouseMove && (!inside || cy < picture_top())) return;
     out.push_back(ev);
   };
   while (SDL_PollEvent(&e)) {
@@ -216,7 +216,7 @@ std::vector<InputEvent> SdlPlatform::pump() {
             break;
           case SDL_WINDOWEVENT_RESIZED:
             ev.kind = Kind::Resize;
-            out.push_back(ev);
+            if (SDL_GetTicks() - mode_changed_at_ > 500) out.push_back(ev);
             draw();
             break;
           case SDL_WINDOWEVENT_EXPOSED: draw(); break;
@@ -239,6 +239,12 @@ std::vector<InputEvent> SdlPlatform::pump() {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+            (e.key.keysym.mod & KMOD_ALT)) {
+          ev.kind = Kind::ToggleFullScreen;
+          if (e.type == SDL_KEYDOWN && !e.key.repeat) out.push_back(ev);
+          break;
+        }
         int key = virtual_key(e.key.keysym.sym);
         if (!key) break;
         ev.kind = e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
@@ -291,18 +297,21 @@ void SdlPlatform::set_ui(const platform::UiState& ui) {
 void SdlPlatform::draw() {
   redraw_ = false;
   SDL_SetRenderTarget(renderer_, canvas_);
-  SDL_Rect strip{0, 0, kClientWidth, kPictureTop};
-  SDL_SetRenderDrawColor(renderer_, 212, 208, 200, 255);
-  SDL_RenderFillRect(renderer_, &strip);
-  SDL_Rect picture{0, kPictureTop, 800, 600};
+  SDL_Rect picture{0, picture_top(), 800, 600};
   SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  if (picture_top() > 0 || ui_.strip_shown) {
+    SDL_Rect strip{0, 0, kClientWidth, kPictureTop};
+    SDL_SetRenderDrawColor(renderer_, 212, 208, 200, 255);
+    SDL_RenderFillRect(renderer_, &strip);
+  }
   if (imgui_) draw_ui();
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_Rect box;
   letterbox(box);
-  SDL_RenderCopy(renderer_, canvas_, nullptr, &box);
+  SDL_Rect shown{0, 0, kClientWidth, client_height()};
+  SDL_RenderCopy(renderer_, canvas_, &shown, &box);
   SDL_RenderPresent(renderer_);
 }
 
@@ -311,7 +320,7 @@ void SdlPlatform::draw_ui() {
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(kClientWidth, kClientHeight);
+  io.DisplaySize = ImVec2(kClientWidth, client_height());
   io.DisplayFramebufferScale = ImVec2(1, 1);
   int mx = 0, my = 0, cx = -1, cy = -1;
   SDL_GetMouseState(&mx, &my);
@@ -343,7 +352,7 @@ void SdlPlatform::draw_ui() {
   }
   if (!ui_.popup.empty()) {
     ImGui::OpenPopup(ui_.popup.c_str());
-    ImGui::SetNextWindowPos(ImVec2(ui_.popup_x, ui_.popup_y + kPictureTop));
+    ImGui::SetNextWindowPos(ImVec2(ui_.popup_x, ui_.popup_y + picture_top()));
   }
   for (const auto& m : ui_.menus) {
     if (m.name != ui_.popup) continue;
@@ -428,6 +437,56 @@ bool SdlPlatform::open_url(std::string_view url) {
   }
   // xdg-open hands the address to the browser and exits; reap it in the background.
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  return true;
+}
+
+}  // namespace vestra::sdl
+
+// The display modes: the window, exclusive full screen at 800x600 (desktop full
+// screen when the display offers no such mode), and a borderless window over
+// the desktop.
+namespace vestra::sdl {
+
+bool SdlPlatform::set_screen_mode(int mode) {
+  if (mode == screen_mode_) return true;
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (screen_mode_ == 0) {
+    SDL_GetWindowPosition(window_, &saved_x_, &saved_y_);
+    SDL_GetWindowSize(window_, &saved_w_, &saved_h_);
+  }
+  mode_changed_at_ = SDL_GetTicks();
+  bool ok = true;
+  if (mode == 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowResizable(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, saved_w_, saved_h_);
+    SDL_SetWindowPosition(window_, saved_x_, saved_y_);
+  } else if (mode == 1) {
+    SDL_DisplayMode want{0, 800, 600, 0, nullptr}, got{};
+    if (SDL_GetClosestDisplayMode(display, &want, &got) && got.w == 800 && got.h == 600) {
+      ok = SDL_SetWindowDisplayMode(window_, &got) == 0 &&
+           SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+    } else {
+      ok = false;
+    }
+    if (!ok) ok = SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  } else {
+    SDL_Rect bounds{0, 0, 800, 600};
+    SDL_GetDisplayBounds(display, &bounds);
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowResizable(window_, SDL_FALSE);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  }
+  if (!ok) {
+    log("SDL: full screen: ", SDL_GetError());
+    return false;
+  }
+  screen_mode_ = mode;
+  mode_changed_at_ = SDL_GetTicks();
+  draw();
   return true;
 }
 

@@ -31,6 +31,7 @@ class SdlPlatform final : public platform::Platform {
   platform::BoxAnswer message_box(std::string_view title, std::string_view text,
                                   platform::BoxKind kind) override;
   void set_ui(const platform::UiState& ui) override;
+  bool set_screen_mode(int mode) override;
   bool has_sound_device() override;
   bool open_url(std::string_view url) override;
 
@@ -42,6 +43,10 @@ class SdlPlatform final : public platform::Platform {
   // Window pixels to client pixels (the 800x624 canvas), through the letterbox.
   bool to_client(int wx, int wy, int& cx, int& cy);
   void letterbox(SDL_Rect& out);
+  // Full screen shows the picture alone at the canvas top; the window shows the
+  // tool strip above it.
+  int picture_top() const { return screen_mode_ ? 0 : 24; }
+  int client_height() const { return screen_mode_ ? 600 : 624; }
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -51,6 +56,9 @@ class SdlPlatform final : public platform::Platform {
   platform::UiState ui_;
   std::vector<platform::InputEvent> pending_;  // controls clicked while drawing
   bool redraw_ = false;
+  int screen_mode_ = 0;
+  int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;  // the window before full screen
+  uint32_t mode_changed_at_ = 0;  // resizes that follow a mode change are ours
   Surface screen_{800, 600};
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
