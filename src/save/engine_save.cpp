@@ -7,4 +7,9 @@ void TForm1::load_recollection_data() {}
 void TForm1::load_system_save() {}
 void TForm1::write_system_save() {}
 
+// Script commands whose effect is still to come.
+void TForm1::cmd_load() {}
+void TForm1::cmd_save() {}
+void TForm1::cmd_mark(int32_t) {}
+
 }  // namespace vestra

@@ -16,4 +16,20 @@ void TForm1::refresh_debug_watchers() {}
 void TForm1::gallery_scene_entered(std::string_view) {}
 void TForm1::recollection_script_entered(std::string_view) {}
 
+// Script commands whose screens are still to come.
+void TForm1::cmd_seltree(int32_t) {}
+void TForm1::cmd_map(std::string_view) {}
+void TForm1::cmd_roll(std::string_view) {}
+void TForm1::cmd_sroll() {}
+void TForm1::cmd_kaisou() {}
+void TForm1::cmd_chgprm() {}
+void TForm1::cmd_viewer(std::string_view) {}
+void TForm1::cmd_config() {}
+void TForm1::show_name_entry() {}
+int32_t TForm1::gallery_picture_count() { return 0; }
+void TForm1::return_to_gallery() {}
+void TForm1::end_recollection_scene() {}
+void TForm1::refresh_quick_buttons() {}
+void TForm1::ending_roll() {}
+
 }  // namespace vestra

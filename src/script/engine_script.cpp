@@ -7,13 +7,6 @@
 
 namespace vestra {
 
-void TForm1::reset_script_runtime() {
-  script.need_line = true;
-  script.line.clear();
-}
-
-void TForm1::step_script() {}
-
 void TForm1::dump_script(nlohmann::json& out) {
   using sjis::to_utf8;
   nlohmann::json stack = nlohmann::json::array();
@@ -36,7 +29,18 @@ void TForm1::dump_script(nlohmann::json& out) {
                    {"text_wait", modes.text_wait},
                    {"voice_wait", modes.voice_wait},
                    {"close_request", modes.close_request},
-                   {"modal_busy", modes.modal_busy != 0}};
+                   {"modal_busy", modes.modal_busy != 0},
+                   {"line_position", script.line_position},
+                   {"substitution", to_utf8(script.substitution)},
+                   {"character_delay", script.character_delay},
+                   {"flush_line", script.flush_line},
+                   {"name_line", script.name_line},
+                   {"last_voice", to_utf8(script.last_voice)},
+                   {"mark_already_read", script.mark_already_read},
+                   {"trace_mode", script.trace_mode},
+                   {"replay_mode", script.replay_mode},
+                   {"scene_start_name", to_utf8(script.scene_start_name)},
+                   {"auto_countdown", modes.auto_countdown}};
   out["definition"] = definition_json(definition);
 }
 

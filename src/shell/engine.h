@@ -15,12 +15,14 @@
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "script/banks.h"
+#include "script/expressions.h"
 #include "script/game_definition.h"
 #include "script/script_state.h"
 #include "shell/menus.h"
 #include "shell/modes.h"
 #include "shell/random.h"
 #include "shell/settings.h"
+#include "text/text_page.h"
 
 namespace vestra {
 
@@ -96,6 +98,17 @@ class TForm1 {
   bool load_script(std::string_view name, int purpose);
   void step_script();
   void dump_script(nlohmann::json& out);
+  // The command table and its dispatcher (script/commands.cpp): 0 go on, 1 end
+  // the step, 2 the line buffer was rewritten and is interpreted again.
+  int dispatch_command(int index);
+  void jump_to_label(std::string_view label);
+  void stop_skip_and_auto(bool force);
+  ScriptContext script_context();
+  void set_auto_countdown();
+  // Choices, click maps and switch (script/sub2.cpp).
+  void cmd_select();
+  void cmd_clickmap(std::string_view name);
+  void cmd_switch(std::string_view block);
 
   // --- graphics (graphics/engine_graphics.cpp) ---
   void create_surfaces();
@@ -110,6 +123,32 @@ class TForm1 {
   void PBPaint();
   void effect_tick();
   void dump_layers(nlohmann::json& out);
+  // Script commands and tags with a graphics effect.
+  void cmd_gra(std::string_view spec, bool grb);
+  void cmd_clrb(std::string_view spec);
+  int32_t cmd_spr(std::string_view sprite_line);  // the transition to show it with
+  void cmd_ptset(std::string_view spec);
+  void cmd_partsload(std::string_view spec);
+  void cmd_bg(std::string_view spec);
+  void cmd_direct(std::string_view spec);
+  void cmd_ovr(std::string_view spec);
+  void cmd_bg_anim(std::string_view spec);
+  void cmd_anim(std::string_view spec);
+  void cmd_shake(int32_t mode, int32_t amplitude, int32_t period);
+  void cmd_obj(std::string_view rest);
+  void cmd_scroll(std::string_view spec);
+  void cmd_effect(std::string_view spec);
+  void cmd_manpu(std::string_view spec);
+  void cmd_sprmv(std::string_view spec);
+  void cmd_efxanim(std::string_view spec);
+  void cmd_wipeset(std::string_view name);
+  void cmd_fix();
+  void update_screen(int32_t transition);
+  void special_flash();
+  void special_jolt();
+  void special_darken_bands(int32_t top, int32_t bottom, int32_t level);
+  void special_sepia();
+  void draw_completion_count(int32_t percent);
 
   // --- text (text/engine_text.cpp) ---
   void create_text_font();
@@ -119,6 +158,22 @@ class TForm1 {
   void advance_text_window();  // a page-end wait ended: the next page begins
   void animate_click_wait_mark();
   void dump_text(nlohmann::json& out);
+  // The text window's operations on the page (text/engine_text.cpp).
+  void PutChar(std::string_view character);
+  void NewLine();
+  void EndTextLine();
+  void NewPage();
+  void ClearPageBuffer();
+  void ShowNamePlate(std::string_view name);
+  void DrawRuby(std::string_view ruby);
+  void CommitLogLine();
+  void RecordPage();
+  bool AfterCharacter();  // true: the step ends here
+  void reapply_text_font();
+  void SetNovelMode(int32_t n);
+  void OpenTextWindow();
+  void CloseTextWindow();
+  void tw_set(int32_t n);
 
   // --- sound (sound/engine_sound.cpp) ---
   void StartSound();
@@ -129,11 +184,23 @@ class TForm1 {
   void movie_tick();
   void request_music(int32_t track);
   void dump_sound(nlohmann::json& out);
+  // Script commands and tags with a sound effect.
+  void cmd_music(int32_t track);
+  void cmd_cv(std::string_view voice);
+  void PlayVoice(std::string_view voice);
+  void cmd_se(std::string_view name);
+  void cmd_seloop(std::string_view name);
+  void cmd_seoff();
+  void cmd_movie(std::string_view file);
 
   // --- save (save/engine_save.cpp) ---
   void load_recollection_data();
   void load_system_save();
   void write_system_save();
+  // Script commands with a save effect.
+  void cmd_load();
+  void cmd_save();
+  void cmd_mark(int32_t mark);
 
   // --- screens (screens/engine_screens.cpp) ---
   void read_screen_definitions();
@@ -150,6 +217,21 @@ class TForm1 {
   void gallery_scene_entered(std::string_view name);
   // A script was found: marks the scene flags of its recollection entry.
   void recollection_script_entered(std::string_view name);
+  // Script commands with a screen of their own, and what the dispatcher asks of them.
+  void cmd_seltree(int32_t number);
+  void cmd_map(std::string_view name);
+  void cmd_roll(std::string_view spec);
+  void cmd_sroll();
+  void cmd_kaisou();
+  void cmd_chgprm();
+  void cmd_viewer(std::string_view spec);
+  void cmd_config();
+  void show_name_entry();
+  int32_t gallery_picture_count();
+  void return_to_gallery();
+  void end_recollection_scene();
+  void refresh_quick_buttons();
+  void ending_roll();
 
   // --- the records ---
   platform::Platform& platform;
@@ -162,6 +244,7 @@ class TForm1 {
   PlayerSettings settings;
   Banks banks;
   ScriptState script;
+  TextPage text;
   Modes modes;
   Menus menus;
   Random random;

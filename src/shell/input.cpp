@@ -34,7 +34,13 @@ void TForm1::PBMouseMove(int x, int y) {
   mouse_moved = true;
 }
 
-void TForm1::PBMouseDown(platform::MouseButton, int, int) {}
+void TForm1::PBMouseDown(platform::MouseButton, int, int) {
+  // Only the click that ends a sleep so far; the rest of the routing is to come.
+  if (modes.sleep_counter) {
+    modes.sleep_counter = 0;
+    banks.S(19) = 1;
+  }
+}
 void TForm1::PBMouseUp(platform::MouseButton, int, int) {}
 void TForm1::FormKeyDown(int) {}
 void TForm1::FormKeyUp(int) {}

@@ -14,4 +14,13 @@ void TForm1::movie_tick() {}
 void TForm1::request_music(int32_t) {}
 void TForm1::dump_sound(nlohmann::json&) {}
 
+// Script commands whose effect is still to come.
+void TForm1::cmd_music(int32_t) {}
+void TForm1::cmd_cv(std::string_view) {}
+void TForm1::PlayVoice(std::string_view) {}
+void TForm1::cmd_se(std::string_view) {}
+void TForm1::cmd_seloop(std::string_view) {}
+void TForm1::cmd_seoff() {}
+void TForm1::cmd_movie(std::string_view) {}
+
 }  // namespace vestra

@@ -1,0 +1,115 @@
+// Small games played by the headless runner: calls, chains, returns, blocks,
+// text and sleeps as a player's run goes through them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/game_builder.h"
+#include "support/test_support.h"
+
+namespace vestra::test {
+namespace {
+
+const std::string kConfig =
+    "TITLE:flow\nGAME_ID:flow\nMAKER_REG:Software\\VestraTest\nMOJI_MAX_X:40\nMOJI_MAX_Y:5\n"
+    "MOJI_MAX2_X:60\nMOJI_MAX2_Y:20\nNAME:1,Alice,G00\n";
+
+// Input paths are taken from where the runner starts: "@" stands for the game folder.
+std::string in_game(const TempDir& dir, std::string input) {
+  for (size_t at; (at = input.find('@')) != std::string::npos;)
+    input.replace(at, 1, dir.path().string() + "/");
+  return input;
+}
+
+nlohmann::json play(const TempDir& dir, const ArchiveSources& scripts, const std::string& input) {
+  ArchiveSources members = scripts;
+  members.emplace("_config", kConfig);
+  EXPECT_TRUE(build_game(dir.path(), {{"vs_data", members}}));
+  auto r = run_headless(dir.path(), in_game(dir, input) + "60000 quit\n", {"--seed", "7"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return read_json(dir / "d.json");
+}
+
+TEST(ScriptFlow, CallsChainsAndReturns) {
+  TempDir dir;
+  auto d = play(dir,
+                {{"main",
+                  "!V001=1\n*call sub:L2\n!V002=V002+1\n*string 3,sub2\n*call $3\n!V004=1\n"
+                  "*chain other:Start\n!V099=1\n"},
+                 {"sub", "!V010=1\n:L2\n!V011=1\n*end\n!V012=1\n"},
+                 {"sub2", "!V020=1\n"},
+                 {"other", "!V030=1\n:start\n!V031=1\n*call missing\n!V032=1\n*call deep\n\\\n"},
+                 {"deep", "!V040=V040+1\n*if (V040<12) *call deep\n!V041=V041+1\n*end\n"}},
+                "2000 dump @d.json\n");
+  const auto& v = d["V"];
+  EXPECT_EQ(v[1], 1);
+  EXPECT_EQ(v[10], 0) << "the call went to its label";
+  EXPECT_EQ(v[11], 1);
+  EXPECT_EQ(v[12], 0) << "end returned";
+  EXPECT_EQ(v[2], 1) << "the caller resumed after the call";
+  EXPECT_EQ(v[20], 1);
+  EXPECT_EQ(v[4], 1) << "a called script that runs off its end returns";
+  EXPECT_EQ(v[99], 0) << "chain does not come back";
+  EXPECT_EQ(v[30], 0);
+  EXPECT_EQ(v[31], 1);
+  EXPECT_EQ(v[32], 1) << "a call of a missing script goes on after it";
+  // Nine levels of "deep": the tenth call is refused and the script goes on
+  // after it, so each level ends once.
+  EXPECT_EQ(v[40], 9);
+  EXPECT_EQ(v[41], 9);
+  EXPECT_EQ(d["script"]["call_depth"], 0);
+  EXPECT_EQ(d["script"]["name"], "other");
+  EXPECT_EQ(d["script"]["wait_state"], 1);
+}
+
+TEST(ScriptFlow, ReturnOffTheEndKeepsTheCalledName) {
+  TempDir dir;
+  auto d = play(dir, {{"main", "*call Sub2\n!V001=1\n\\\n"}, {"sub2", "!V020=1\n"}},
+                "1000 dump @d.json\n");
+  EXPECT_EQ(d["V"][1], 1);
+  EXPECT_EQ(d["script"]["name"], "Sub2");
+  EXPECT_EQ(d["script"]["last_loaded"], "main");
+}
+
+TEST(ScriptFlow, TextPageSpeakerAndLog) {
+  TempDir dir;
+  auto d = play(dir,
+                {{"main", ">Alice\n「こんにちは、[$0]さん」\n<るび>本日は%3晴天▼\n"}},
+                "3000 dump @d.json\n");
+  const auto& t = d["text"];
+  EXPECT_EQ(t["speaker"], "Alice");
+  EXPECT_EQ(t["shown"], true);
+  ASSERT_EQ(t["page"].size(), 3u);
+  EXPECT_EQ(t["page"][0], "Alice");
+  EXPECT_EQ(t["page"][1], "「こんにちは、さん」") << "an empty register substitutes nothing";
+  EXPECT_EQ(t["page"][2], "  本日は晴天");
+  EXPECT_EQ(t["colour"], 255) << "the speaker's colour, red in the low byte, holds for the page";
+  EXPECT_EQ(d["log"], (nlohmann::json{"Alice", "「こんにちは、さん」", "本日は晴天"}));
+  EXPECT_EQ(d["script"]["wait_state"], 1);
+}
+
+TEST(ScriptFlow, ASleepEndsAtItsTimeOrAtAClick) {
+  TempDir dir;
+  // 600 ms: 20 idle calls. The click wait of "sleep 10" lasts until the click.
+  auto d = play(dir, {{"main", "*sleep 600\n!V001=1\n*sleep 10\n!V002=1\n\\\n"}},
+                "300 dump @a.json\n800 dump @b.json\n1500 click 400 300\n1600 dump @d.json\n");
+  auto a = read_json(dir / "a.json"), b = read_json(dir / "b.json");
+  EXPECT_EQ(a["V"][1], 0);
+  EXPECT_GT(a["script"]["sleep_counter"], 0);
+  EXPECT_EQ(b["V"][1], 1);
+  EXPECT_EQ(b["script"]["sleep_counter"], -1);
+  EXPECT_EQ(d["V"][2], 1);
+  EXPECT_EQ(d["S"][19], 1);
+}
+
+TEST(ScriptFlow, ExitGameEndsTheRun) {
+  TempDir dir;
+  ArchiveSources members{{"_config", kConfig}, {"main", "*exit\n!V001=1\n*exitgame\n!V002=1\n"}};
+  ASSERT_TRUE(build_game(dir.path(), {{"vs_data", members}}));
+  auto r = run_headless(dir.path(), in_game(dir, "5000 dump @d.json\n"));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "d.json")) << "the game had closed before 5 s";
+}
+
+}  // namespace
+}  // namespace vestra::test
