@@ -12,4 +12,8 @@ void TForm1::cmd_load() {}
 void TForm1::cmd_save() {}
 void TForm1::cmd_mark(int32_t) {}
 
+void TForm1::open_list_dialog(int) {}
+void TForm1::quick_save() {}
+void TForm1::quick_load() {}
+
 }  // namespace vestra

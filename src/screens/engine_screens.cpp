@@ -32,4 +32,24 @@ void TForm1::end_recollection_scene() {}
 void TForm1::refresh_quick_buttons() {}
 void TForm1::ending_roll() {}
 
+// What input routing hands to the screens, filled as each screen arrives.
+bool TForm1::quick_button_hover(int, int) { return false; }
+void TForm1::quick_button_click(int, int) {}
+void TForm1::quick_button(int) {}
+void TForm1::config_screen_hover(int, int) {}
+void TForm1::config_screen_click(platform::MouseButton, int, int) {}
+void TForm1::config_screen_release(platform::MouseButton, int, int) {}
+void TForm1::title_map_hover(int, int) {}
+void TForm1::title_map_click(platform::MouseButton, int, int) {}
+void TForm1::gallery_hover(int, int) {}
+void TForm1::gallery_click(platform::MouseButton, int, int) {}
+void TForm1::recollection_hover(int, int) {}
+void TForm1::recollection_click(platform::MouseButton, int, int) {}
+void TForm1::recollection_release(platform::MouseButton, int, int) {}
+void TForm1::roll_click() {}
+void TForm1::scroll_roll_click() {}
+void TForm1::selection_tree_hover(int, int) {}
+void TForm1::open_configuration() {}
+void TForm1::close_title_screens() {}
+
 }  // namespace vestra

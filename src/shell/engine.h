@@ -71,6 +71,19 @@ class TForm1 {
   void FormKeyUp(int key);
   void FormKeyPress(int character);
   void FormMouseWheel(int notches);
+  void story_click(platform::MouseButton button, int x, int y);
+  bool auto_speed_bar_click(int x, int y);
+  void end_wait_as_click();
+  void right_click_action(int x, int y);
+  int swapped_key(int key) const;
+  void wheel(int notches);
+  // The yes/no question in the picture (confirmation.cpp); kind 1 quick load,
+  // 2 back to the gallery, 3 back to the title.
+  void ask_confirmation(std::string_view message, int32_t kind);
+  void confirmation_hover(int x, int y);
+  void end_confirmation(bool restore);
+  void answer_confirmation(platform::MouseButton button);
+  void return_to_title();
   // A menu item, tool button or dialog control activated by name; false when it
   // is not showing or not enabled.
   bool activate_control(std::string_view name, std::string_view value);
@@ -109,6 +122,10 @@ class TForm1 {
   void cmd_select();
   void cmd_clickmap(std::string_view name);
   void cmd_switch(std::string_view block);
+  void choice_hover(int x, int y);
+  void choice_click(platform::MouseButton button, int x, int y);
+  void move_cursor_to_choice(bool up);
+  void close_choices();
 
   // --- graphics (graphics/engine_graphics.cpp) ---
   void create_surfaces();
@@ -150,6 +167,14 @@ class TForm1 {
   void special_sepia();
   void draw_completion_count(int32_t percent);
 
+  // The confirmation's picture: drawn, highlighted (0 none, 1 yes, 2 no), hit-tested
+  // and taken down again.
+  void show_confirmation(std::string_view message);
+  void highlight_confirmation(int hovered);
+  int confirmation_button_at(int x, int y);
+  void hide_confirmation();
+  void stop_screen_animation();
+
   // --- text (text/engine_text.cpp) ---
   void create_text_font();
   void reset_text_colour_state();
@@ -175,6 +200,26 @@ class TForm1 {
   void CloseTextWindow();
   void tw_set(int32_t n);
 
+  // Backlog, page review and screen hiding.
+  bool text_window_shown();
+  void set_flush_line();
+  void erase_click_wait_mark();
+  void hide_text_window();
+  void show_text_window();
+  void EndSceneOnly();
+  bool panic_shown();
+  void ShowPanic();
+  void EndPanic();
+  void open_backlog();
+  void close_backlog();
+  void backlog_click(int x, int y);
+  void backlog_hover(int x, int y);
+  void backlog_release();
+  void backlog_scroll(int notches);
+  void OpenPageReview();
+  void close_page_review();
+  void page_review_step(bool older);
+
   // --- sound (sound/engine_sound.cpp) ---
   void StartSound();
   void SoundTick();
@@ -193,6 +238,10 @@ class TForm1 {
   void cmd_seoff();
   void cmd_movie(std::string_view file);
 
+  void stop_voice();
+  void stop_looping_sound();
+  void replay_last_voice();
+
   // --- save (save/engine_save.cpp) ---
   void load_recollection_data();
   void load_system_save();
@@ -201,6 +250,11 @@ class TForm1 {
   void cmd_load();
   void cmd_save();
   void cmd_mark(int32_t mark);
+
+  static constexpr int kListSave = 1, kListLoad = 2, kListEdit = 3;
+  void open_list_dialog(int mode);
+  void quick_save();
+  void quick_load();
 
   // --- screens (screens/engine_screens.cpp) ---
   void read_screen_definitions();
@@ -213,6 +267,25 @@ class TForm1 {
   void stop_roll_player();
   void stop_scroll_roll();
   void refresh_debug_watchers();
+  // What input routing hands to the screens.
+  bool quick_button_hover(int x, int y);  // true: (x, y) is on a quick button
+  void quick_button_click(int x, int y);
+  void quick_button(int number);          // F1-F12
+  void config_screen_hover(int x, int y);
+  void config_screen_click(platform::MouseButton button, int x, int y);
+  void config_screen_release(platform::MouseButton button, int x, int y);
+  void title_map_hover(int x, int y);
+  void title_map_click(platform::MouseButton button, int x, int y);
+  void gallery_hover(int x, int y);
+  void gallery_click(platform::MouseButton button, int x, int y);
+  void recollection_hover(int x, int y);
+  void recollection_click(platform::MouseButton button, int x, int y);
+  void recollection_release(platform::MouseButton button, int x, int y);
+  void roll_click();
+  void scroll_roll_click();
+  void selection_tree_hover(int x, int y);
+  void open_configuration();
+  void close_title_screens();
   // A script load was asked for: sets the E flag paired with a gallery scene of that name.
   void gallery_scene_entered(std::string_view name);
   // A script was found: marks the scene flags of its recollection entry.
@@ -252,11 +325,14 @@ class TForm1 {
   int pixel_level = 0;
   int32_t last_mouse_x = 0, last_mouse_y = 0;
   bool mouse_moved = false;
+  int confirmation_hovered = 0;
+  int32_t replay_mode = 0;  // a recollection or gallery scene is being replayed
 
  private:
   bool closed_ = false;
   uint32_t next_timer_ms_ = 0;
   bool in_timer_ = false;
+  bool in_wheel_ = false;
 };
 
 }  // namespace vestra

@@ -116,3 +116,68 @@ void TForm1::close_popup() {
 }
 
 }  // namespace vestra
+
+namespace vestra {
+
+bool TForm1::activate_control(std::string_view name, std::string_view) {
+  if (!menus.available(name)) return false;
+  const bool popup_item = !name.starts_with("SpeedButton");
+  if (popup_item) {
+    modes.popup_shown = false;
+    close_popup();
+  }
+  if (name == "SpeedButton1") {
+    if (modes.modal_busy) return true;
+    stop_skip_and_auto(true);
+    show_popup("PopupMenu1", 4, graphics.full_screen || graphics.borderless ? -3 : 16);
+  } else if (name == "N6" || name == "N17") {
+    ask_confirmation(sjis::lit("タイトルへ戻りますか？"), 3);
+  } else if (name == "N7" || name == "N18") {
+    close();
+  } else if (name == "N1" || name == "N2") {
+    stop_voice();
+    stop_looping_sound();
+    if (name == "N1") end_recollection_scene();
+    else return_to_gallery();
+  } else if (name == "SpeedButton2" || name == "N13") {
+    if (name == "SpeedButton2") {
+      if (modes.modal_busy) return true;
+      stop_skip_and_auto(true);
+    }
+    open_configuration();
+  } else if (name == "SpeedButton3" || name == "N10") {
+    if (name == "SpeedButton3" && modes.transition_running) return true;
+    PlayVoice("SSE05");
+    open_list_dialog(kListSave);
+  } else if (name == "SpeedButton4" || name == "N9") {
+    if (name == "SpeedButton4" && modes.transition_running) return true;
+    PlayVoice("SSE06");
+    open_list_dialog(kListLoad);
+  } else if (name == "SpeedButton5") {
+    if (modes.transition_running) return true;
+    PlayVoice("SSE11");
+    open_list_dialog(kListEdit);
+  } else if (name == "SM01") {
+    if (banks.S(27) == 0) banks.S(27) = 4;
+    banks.S(26) = banks.S(27);
+    refresh_quick_buttons();
+  } else if (name == "SM02") {
+    stop_voice();
+    banks.S(60) = 2;
+    refresh_quick_buttons();
+    modes.skip_mode = 1;
+  } else if (name == "N4") {
+    open_backlog();
+  } else if (name == "SM04") {
+    hide_text_window();
+  } else if (name == "SM05") {
+    replay_last_voice();
+  } else if (name == "N5") {
+    ask_confirmation(sjis::lit("クイックロードしますか？"), 1);
+  } else if (name == "N8") {
+    quick_save();
+  }
+  return true;
+}
+
+}  // namespace vestra

@@ -74,6 +74,12 @@ json TForm1::dump_state() {
   out["registers"] = regs;
   out["title_text"] = sjis::to_utf8(banks.title_text);
   out["settings"] = settings_json(settings);
+  out["ui"] = {{"popup", menus.popup},
+               {"dialog", ""},
+               {"confirmation", modes.confirmation_panel},
+               {"menu_lock", modes.menu_lock},
+               {"full_screen", graphics.full_screen || graphics.borderless},
+               {"cursor", 0}};
   dump_layers(out);
   dump_text(out);
   dump_sound(out);

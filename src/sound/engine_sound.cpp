@@ -23,4 +23,8 @@ void TForm1::cmd_seloop(std::string_view) {}
 void TForm1::cmd_seoff() {}
 void TForm1::cmd_movie(std::string_view) {}
 
+void TForm1::stop_voice() {}
+void TForm1::stop_looping_sound() {}
+void TForm1::replay_last_voice() {}
+
 }  // namespace vestra

@@ -210,4 +210,24 @@ void TForm1::dump_text(nlohmann::json& out) {
   out["log"] = log;
 }
 
+// Backlog, page review and screen hiding arrive with their own work.
+bool TForm1::text_window_shown() { return false; }
+void TForm1::set_flush_line() {}
+void TForm1::erase_click_wait_mark() {}
+void TForm1::hide_text_window() {}
+void TForm1::show_text_window() {}
+void TForm1::EndSceneOnly() {}
+bool TForm1::panic_shown() { return false; }
+void TForm1::ShowPanic() {}
+void TForm1::EndPanic() {}
+void TForm1::open_backlog() {}
+void TForm1::close_backlog() {}
+void TForm1::backlog_click(int, int) {}
+void TForm1::backlog_hover(int, int) {}
+void TForm1::backlog_release() {}
+void TForm1::backlog_scroll(int) {}
+void TForm1::OpenPageReview() {}
+void TForm1::close_page_review() {}
+void TForm1::page_review_step(bool) {}
+
 }  // namespace vestra
