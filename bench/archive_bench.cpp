@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "archive/archives.h"
 #include "common/files.h"
 #include "common/sjis.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -101,19 +101,6 @@ BENCHMARK(DemoIndexesOpen);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  struct Collect : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* name, const char* reference) {
-    if (reporter.ns.count(name) && reporter.ns[reference] > 0)
-      std::printf("%s ratio=%.3f\n", name, reporter.ns[name] / reporter.ns[reference]);
-  };
-  ratio("FindMember", "MapLookup");
-  ratio("DemoIndexesOpen", "DemoFilesRead");
+  vestra::bench::run_with_ratios(argc, argv,
+                                 {{"FindMember", "MapLookup"}, {"DemoIndexesOpen", "DemoFilesRead"}});
 }

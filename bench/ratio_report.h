@@ -1,0 +1,30 @@
+#pragma once
+// Runs the registered benchmarks and prints one "NAME ratio=R" line for each
+// (name, reference) pair: the figure beside a reference measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vestra::bench {
+
+inline void run_with_ratios(int argc, char** argv,
+                            const std::vector<std::pair<std::string, std::string>>& pairs) {
+  benchmark::Initialize(&argc, argv);
+  struct Collect : benchmark::ConsoleReporter {
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run>& runs) override {
+      for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+      ConsoleReporter::ReportRuns(runs);
+    }
+  } reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const auto& [name, reference] : pairs)
+    if (reporter.ns.count(name) && reporter.ns[reference] > 0)
+      std::printf("%s ratio=%.3f\n", name.c_str(), reporter.ns[name] / reporter.ns[reference]);
+}
+
+}  // namespace vestra::bench
