@@ -22,7 +22,7 @@ size_t stream_read(void* ptr, size_t size, size_t count, void* source) {
   if (size == 0) return 0;
   const size_t want = std::min(count, SIZE_MAX / size) * size;
   const size_t n = std::min(want, s->data.size() - s->pos);
-  std::memcpy(ptr, s->data.data() + s->pos, n);
+  if (n) std::memcpy(ptr, s->data.data() + s->pos, n);
   s->pos += n;
   return n / size;
 }
