@@ -3,7 +3,10 @@ add_library(vestra_warnings INTERFACE)
 target_compile_options(vestra_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
   -Wno-missing-field-initializers)
 if(VESTRA_WERROR)
-  target_compile_options(vestra_warnings INTERFACE -Werror)
+  # GCC 12's flow warnings misfire on small vector inserts at -O2; they stay
+  # warnings, not errors.
+  target_compile_options(vestra_warnings INTERFACE -Werror -Wno-error=stringop-overflow
+    -Wno-error=array-bounds -Wno-error=stringop-overread -Wno-error=restrict)
 endif()
 if(VESTRA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

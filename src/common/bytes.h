@@ -38,15 +38,12 @@ inline void write_u32le(uint8_t* p, uint32_t v) {
 }
 
 inline void append_u32le(Bytes& out, uint32_t v) {
-  uint8_t b[4];
-  write_u32le(b, v);
-  out.insert(out.end(), b, b + 4);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 inline void append_u16le(Bytes& out, uint16_t v) {
-  uint8_t b[2];
-  write_u16le(b, v);
-  out.insert(out.end(), b, b + 2);
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
 // A fixed-length text field: the bytes up to the first NUL, or the whole field.

@@ -64,7 +64,10 @@ Bytes write_wav(const Pcm& pcm) {
   const WaveFormat w = pcm16_format(pcm.channels, pcm.rate);
   Bytes out;
   out.reserve(44 + data_size);
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  // Byte by byte: GCC 12 at -O2 takes a four-byte insert here for an overflow.
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+  };
   tag("RIFF");
   append_u32le(out, 36 + data_size);
   tag("WAVE");
