@@ -47,7 +47,8 @@ void CachedPage(benchmark::State& state) {
   frame.fill(0x604020);
   const std::vector<std::string> chars = page_text();
   for (const auto& c : chars)
-    if (!renderer.cached(static_cast<uint16_t>(static_cast<uint8_t>(c[0]) * 256 + static_cast<uint8_t>(c[1]))))
+    if (!renderer.cached(
+            static_cast<uint16_t>(static_cast<uint8_t>(c[0]) * 256 + static_cast<uint8_t>(c[1]))))
       state.SkipWithError("page glyph not cached");
   for (auto _ : state) {
     renderer.SelectTextColour(0);

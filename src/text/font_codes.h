@@ -8,7 +8,9 @@ namespace vestra::font {
 
 // The double-byte lead-byte test of code page 932. Narrower than
 // sjis::is_lead: half-width katakana (A1-DF) are single-byte characters here.
-inline bool is_cp932_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool is_cp932_lead(uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // The code of the character that starts `bytes`; a lead byte with nothing after
 // it stands alone. 0 for empty text.

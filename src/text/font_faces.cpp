@@ -23,9 +23,8 @@ std::weak_ptr<FontLibrary>& current_library() {
 
 bool contains_nocase(std::string_view text, std::string_view word) {
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  return std::search(text.begin(), text.end(), word.begin(), word.end(), [&](char a, char b) {
-           return lower(a) == lower(b);
-         }) != text.end();
+  return std::search(text.begin(), text.end(), word.begin(), word.end(),
+                     [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
 }
 
 std::string pattern_string(FcPattern* p, const char* object, int n = 0) {
@@ -78,7 +77,8 @@ FaceKind kind_of_face_name(std::string_view utf8_name) {
   return FaceKind::gothic;
 }
 
-FaceChain::FaceChain(std::string_view sjis_name, bool bold) : lib_(FontLibrary::acquire()), bold_(bold) {
+FaceChain::FaceChain(std::string_view sjis_name, bool bold)
+    : lib_(FontLibrary::acquire()), bold_(bold) {
   if (!lib_) return;
   const std::string name = sjis::to_utf8(sjis_name);
   const int weight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
@@ -100,11 +100,11 @@ FaceChain::FaceChain(std::string_view sjis_name, bool bold) : lib_(FontLibrary::
         std::string family = pattern_string(m, FC_FAMILY, i);
         if (family.empty()) break;
         if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(family.c_str()),
-                                        reinterpret_cast<const FcChar8*>(name.c_str())) == 0) {
+                               reinterpret_cast<const FcChar8*>(name.c_str())) == 0) {
           int index = 0;
           FcPatternGetInteger(m, FC_INDEX, 0, &index);
-          named_found_ = add(pattern_string(m, FC_FILE), index, pattern_string(m, FC_FAMILY),
-                             nullptr);
+          named_found_ =
+              add(pattern_string(m, FC_FILE), index, pattern_string(m, FC_FAMILY), nullptr);
           break;
         }
       }
@@ -184,8 +184,12 @@ FaceChain::Entry* FaceChain::entry_for(char32_t c, unsigned& glyph_index) {
   return nullptr;
 }
 
-std::string FaceChain::primary_family() const { return entries_.empty() ? std::string() : entries_[0].family; }
-std::string FaceChain::primary_file() const { return entries_.empty() ? std::string() : entries_[0].file; }
+std::string FaceChain::primary_family() const {
+  return entries_.empty() ? std::string() : entries_[0].family;
+}
+std::string FaceChain::primary_file() const {
+  return entries_.empty() ? std::string() : entries_[0].file;
+}
 
 std::string FaceChain::family_for(char32_t c) {
   unsigned index = 0;

@@ -39,7 +39,7 @@ FaceKind kind_of_face_name(std::string_view utf8_name);
 // next render on the same chain.
 struct RenderedGlyph {
   int width = 0, rows = 0;
-  int pitch = 0;          // bytes from one row to the next, top row first
+  int pitch = 0;  // bytes from one row to the next, top row first
   const uint8_t* buffer = nullptr;
   int left = 0, top = 0;  // black box origin: right of the pen, above the baseline
   int advance = 0;        // pen advance in pixels

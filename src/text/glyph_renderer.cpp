@@ -91,7 +91,8 @@ GlyphRenderer::GlyphRenderer(const GlyphSettings& settings, const Surface& gaiji
       current_text_colour_(std::move(current_text_colour)) {
   const int w = std::min(gaiji.width(), kGaijiSize), h = std::min(gaiji.height(), kGaijiSize);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) gaiji_[static_cast<size_t>(y * kGaijiSize + x)] = gaiji.row(y)[x * 3];
+    for (int x = 0; x < w; ++x)
+      gaiji_[static_cast<size_t>(y * kGaijiSize + x)] = gaiji.row(y)[x * 3];
   codes_.reserve(kCacheLimit);
   masks_.reserve(kCacheLimit);
   RebuildGlyphCache();
@@ -187,7 +188,8 @@ void GlyphRenderer::build_shadow() {
   shadow_.clear();
   [[maybe_unused]] constexpr int kFirst = 3;
   constexpr int kLast = (kCellWidth - 2) * 3 + 2;
-  const int from = std::max(1, coverage_.top() - 1), to = std::min(kCellHeight - 2, coverage_.bottom() + 1);
+  const int from = std::max(1, coverage_.top() - 1),
+            to = std::min(kCellHeight - 2, coverage_.bottom() + 1);
   for (int j = from; j <= to; ++j) {
     const uint8_t* up = coverage_.row(j - 1);
     const uint8_t* mid = coverage_.row(j);
@@ -197,12 +199,17 @@ void GlyphRenderer::build_shadow() {
     // Bytes 3-92 in 16-byte steps; the last step overlaps the one before.
     const __m128i z = _mm_setzero_si128();
     for (int b : {3, 19, 35, 51, 67, kLast - 15}) {
-      const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-      const __m128i u = load(up + b), d = load(down + b), l = load(mid + b - 3), r = load(mid + b + 3);
-      const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(u, z), _mm_unpacklo_epi8(d, z)),
-                                       _mm_add_epi16(_mm_unpacklo_epi8(l, z), _mm_unpacklo_epi8(r, z)));
-      const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(u, z), _mm_unpackhi_epi8(d, z)),
-                                       _mm_add_epi16(_mm_unpackhi_epi8(l, z), _mm_unpackhi_epi8(r, z)));
+      const auto load = [](const uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      };
+      const __m128i u = load(up + b), d = load(down + b), l = load(mid + b - 3),
+                    r = load(mid + b + 3);
+      const __m128i lo =
+          _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(u, z), _mm_unpacklo_epi8(d, z)),
+                        _mm_add_epi16(_mm_unpacklo_epi8(l, z), _mm_unpacklo_epi8(r, z)));
+      const __m128i hi =
+          _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(u, z), _mm_unpackhi_epi8(d, z)),
+                        _mm_add_epi16(_mm_unpackhi_epi8(l, z), _mm_unpackhi_epi8(r, z)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b),
                        _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2)));
     }

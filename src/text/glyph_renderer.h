@@ -25,14 +25,18 @@ constexpr int kGaijiSize = 24;
 // 8-bit coverage to the 65 levels (0-64) of the system's grey outlines.
 constexpr int reduce_coverage(int c) { return (c * 64 + 127) / 255; }
 // A 65-level value to the mask byte the renderer draws with.
-constexpr uint8_t mask_level(int g) { return g <= 0 ? 0 : static_cast<uint8_t>(g * 3 + 90 > 255 ? 255 : g * 3 + 90); }
+constexpr uint8_t mask_level(int g) {
+  return g <= 0 ? 0 : static_cast<uint8_t>(g * 3 + 90 > 255 ? 255 : g * 3 + 90);
+}
 
 // A mask in a glyph cell, kept with each byte repeated for blue, green and red so
 // that a row is blended as it stands (96 bytes, 12 groups of 8).
 class Glyph {
  public:
   static constexpr int kRowBytes = kCellWidth * 3;
-  uint8_t at(int row, int col) const { return rows_[static_cast<size_t>(row) * kRowBytes + col * 3]; }
+  uint8_t at(int row, int col) const {
+    return rows_[static_cast<size_t>(row) * kRowBytes + col * 3];
+  }
   void set(int row, int col, uint8_t v) {
     uint8_t* p = &rows_[static_cast<size_t>(row) * kRowBytes + col * 3];
     p[0] = p[1] = p[2] = v;
@@ -126,21 +130,21 @@ class GlyphRenderer {
 
   void DrawString(std::string_view text, int x0, Surface& target, int colour, int y);
   void DrawStringCentred(std::string_view text, int x0, Surface& target, int colour, int y);
-  void DrawStringCentredPitch(std::string_view text, int x0, int pitch, Surface& target,
-                              int colour, int y);
+  void DrawStringCentredPitch(std::string_view text, int x0, int pitch, Surface& target, int colour,
+                              int y);
 
  private:
   bool render(uint16_t code, Glyph& out);
   void build_shadow();
-  void draw_run(std::string_view text, int x0, int pitch, bool centred, Surface& target,
-                int colour, int y);
+  void draw_run(std::string_view text, int x0, int pitch, bool centred, Surface& target, int colour,
+                int y);
 
   GlyphSettings settings_;
   std::unique_ptr<FaceChain> faces_;
   std::array<uint8_t, kGaijiSize * kGaijiSize> gaiji_{};
   std::function<uint32_t()> current_text_colour_;
 
-  std::vector<uint16_t> codes_;             // insertion order
+  std::vector<uint16_t> codes_;  // insertion order
   std::vector<std::unique_ptr<Glyph>> masks_;
   std::vector<uint16_t> slot_ = std::vector<uint16_t>(65536, 0);  // 1 + index, 0 = not cached
 

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "text/font_faces.h"
 
 #include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/sjis.h"
-#include "text/font_faces.h"
 
 namespace vestra::font {
 namespace {
@@ -20,7 +20,8 @@ std::string fontconfig_family(const char* pattern) {
   FcPattern* m = FcFontMatch(nullptr, p, &result);
   std::string family;
   FcChar8* s = nullptr;
-  if (m && FcPatternGetString(m, FC_FAMILY, 0, &s) == FcResultMatch) family = reinterpret_cast<char*>(s);
+  if (m && FcPatternGetString(m, FC_FAMILY, 0, &s) == FcResultMatch)
+    family = reinterpret_cast<char*>(s);
   if (m) FcPatternDestroy(m);
   FcPatternDestroy(p);
   return family;
@@ -44,9 +45,12 @@ TEST(FontFaces, KindOfWindowsFaceNames) {
     const char* name;
     FaceKind kind;
   };
-  const Case cases[] = {{"ＭＳ 明朝", FaceKind::mincho},   {"ＭＳ Ｐ明朝", FaceKind::mincho},
-                        {"MS Mincho", FaceKind::mincho},  {"ＭＳ ゴシック", FaceKind::gothic},
-                        {"ＭＳ Ｐゴシック", FaceKind::gothic}, {"Arial", FaceKind::gothic},
+  const Case cases[] = {{"ＭＳ 明朝", FaceKind::mincho},
+                        {"ＭＳ Ｐ明朝", FaceKind::mincho},
+                        {"MS Mincho", FaceKind::mincho},
+                        {"ＭＳ ゴシック", FaceKind::gothic},
+                        {"ＭＳ Ｐゴシック", FaceKind::gothic},
+                        {"Arial", FaceKind::gothic},
                         {"", FaceKind::gothic}};
   for (const auto& c : cases) EXPECT_EQ(kind_of_face_name(c.name), c.kind) << c.name;
 }
@@ -56,8 +60,9 @@ TEST(FontFaces, MissingWindowsFacesFallBackToJapaneseGothicAndMincho) {
     const char* name;
     const char* generic;
   };
-  for (const Case& c : {Case{"ＭＳ ゴシック", "sans-serif:lang=ja"}, Case{"ＭＳ 明朝", "serif:lang=ja"},
-                        Case{"", "sans-serif:lang=ja"}, Case{"No Such Face 12345", "sans-serif:lang=ja"}}) {
+  for (const Case& c :
+       {Case{"ＭＳ ゴシック", "sans-serif:lang=ja"}, Case{"ＭＳ 明朝", "serif:lang=ja"},
+        Case{"", "sans-serif:lang=ja"}, Case{"No Such Face 12345", "sans-serif:lang=ja"}}) {
     if (installed(c.name) && *c.name) GTEST_SKIP() << c.name << " is installed here";
     FaceChain chain(sjis::lit(c.name), false);
     ASSERT_FALSE(chain.empty()) << c.name;

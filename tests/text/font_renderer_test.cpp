@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <set>
 #include <string>
@@ -83,7 +83,7 @@ TEST(GlyphLevels, CoverageReducedToSixtyFiveLevelsThenMapped) {
     uint8_t mask;
   };
   // level = round(coverage x 64 / 255); mask = min(255, 3 x level + 90), 0 stays 0
-  const Case cases[] = {{0, 0, 0},     {1, 0, 0},       {2, 1, 93},      {6, 2, 96},
+  const Case cases[] = {{0, 0, 0},      {1, 0, 0},      {2, 1, 93},     {6, 2, 96},
                         {128, 32, 186}, {215, 54, 252}, {219, 55, 255}, {255, 64, 255}};
   for (const auto& c : cases) {
     EXPECT_EQ(reduce_coverage(c.coverage), c.level) << c.coverage;
@@ -171,7 +171,8 @@ TEST_F(GlyphRendererTest, BlackBoxPlacedByAscentAndOrigin) {
   ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)), 0);
   auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   ASSERT_NE(os2, nullptr);
-  const int ascent = static_cast<int>((os2->usWinAscent * ppem + face->units_per_EM / 2) / face->units_per_EM);
+  const int ascent =
+      static_cast<int>((os2->usWinAscent * ppem + face->units_per_EM / 2) / face->units_per_EM);
   EXPECT_EQ(renderer_->ascent(), ascent);
 
   // Solid shapes, so that their edge rows and columns carry ink.
@@ -219,7 +220,8 @@ TEST_F(GlyphRendererTest, GlyphDrawnInTheSelectedColour) {
     uint8_t b, g, r;
   };
   s037_ = 0x000000FF;
-  for (const Case& c : {Case{2, 0, 0, 254}, Case{5, 254, 0, 0}, Case{0, 0, 0, 254}, Case{7, 191, 191, 191}}) {
+  for (const Case& c :
+       {Case{2, 0, 0, 254}, Case{5, 254, 0, 0}, Case{0, 0, 0, 254}, Case{7, 191, 191, 191}}) {
     Surface s(120, 60);
     renderer_->DrawString("\x81\xA1", 0, s, c.number, 10);
     const uint8_t* p = pixel(s, 11 + cx, 10 + cy);
@@ -271,6 +273,21 @@ TEST_F(GlyphRendererTest, StringPositions) {
   renderer_->DrawStringCentred("ABC", 100, a, 0, 0);
   renderer_->DrawStringCentredPitch("ABC", 100, 11, b, 0, 0);
   EXPECT_TRUE(same_pixels(a, b));
+}
+
+TEST_F(GlyphRendererTest, PitchesBeyondTheTargetDrawNothing) {
+  // pitches come from game data; positions no int holds are not drawn
+  Surface s(100, 50), blank(100, 50);
+  renderer_->DrawStringCentredPitch("ABC", 0, INT_MAX, s, 0, 0);
+  renderer_->DrawStringCentredPitch("ABC", 0, INT_MIN, s, 0, 0);
+  renderer_->set_pitch_x(INT_MAX);
+  renderer_->DrawString("ABCD", INT_MAX, s, 0, 0);
+  renderer_->DrawString("ABCD", -40, s, 0, INT_MAX);
+  renderer_->set_pitch_x(11);
+  EXPECT_TRUE(same_pixels(s, blank));
+  // the same text at a sane pitch does draw
+  renderer_->DrawString("ABCD", 0, s, 0, 0);
+  EXPECT_FALSE(same_pixels(s, blank));
 }
 
 TEST_F(GlyphRendererTest, CutAtTheTargetEdgesAsOnALargerTarget) {

@@ -1,10 +1,11 @@
+#include "text/font_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "common/sjis.h"
-#include "text/font_text.h"
 
 namespace vestra::font {
 namespace {
