@@ -30,13 +30,25 @@ void write_packed_header(const PackedHeader& h, uint8_t* out) {
   write_u16le(out + 14, h.height);
 }
 
+namespace {
+
+inline void copy16(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 16); }
+
+// Room for the largest token with the over-copy of the fast path.
+constexpr ptrdiff_t kFastOut = 4096 + 32, kFastIn = 48;
+
+}  // namespace
+
 size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
   const uint8_t* ip = in.data();
   const uint8_t* const iend = ip + in.size();
   uint8_t* const base = out.data();
   uint8_t* op = base;
   uint8_t* const oend = base + out.size();
-  if (ip == iend) return 0;
+  if (ip == iend) {
+    if (!out.empty()) std::memset(base, 0, out.size());
+    return 0;
+  }
   unsigned control = *ip++;
   int left = 8;
   while (op < oend) {
@@ -54,12 +66,21 @@ size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
       continue;
     }
     const unsigned f = *ip++;
+    // Far from both ends, copies run in 16-byte steps that may write past the
+    // token's end: the following tokens overwrite those bytes.
+    const bool fast = iend - ip >= kFastIn && oend - op >= kFastOut;
     size_t distance, length;
     if (f < 0x80) {
       if ((f & 3) == 3) {
-        size_t n = std::min<size_t>({(f >> 2) + 9, static_cast<size_t>(iend - ip),
-                                     static_cast<size_t>(oend - op)});
-        std::memcpy(op, ip, n);
+        size_t n = (f >> 2) + 9;
+        if (fast) {
+          copy16(op, ip);
+          copy16(op + 16, ip + 16);
+          copy16(op + 32, ip + 32);
+        } else {
+          n = std::min<size_t>({n, static_cast<size_t>(iend - ip), static_cast<size_t>(oend - op)});
+          std::memcpy(op, ip, n);
+        }
         op += n;
         ip += n;
         continue;
@@ -78,8 +99,20 @@ size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
       distance = ((f & 0x3F) << 8) + g + 1;
       length = h == 0xFF ? 4096 : h == 0xFE ? 1024 : h == 0xFD ? 256 : h + 3;
     }
+    const size_t before = static_cast<size_t>(op - base);
+    if (fast && distance <= before) {
+      size_t step = distance, i = 0;
+      if (distance < 16) {
+        // A repeating pattern: write one period of at least 16 bytes byte by
+        // byte, then copy whole steps of that period.
+        step = distance * ((15 + distance) / distance);
+        for (; i < length && i < step; ++i) op[i] = op[i - distance];
+      }
+      for (; i < length; i += 16) copy16(op + i, op + i - step);
+      op += length;
+      continue;
+    }
     length = std::min(length, static_cast<size_t>(oend - op));
-    size_t before = static_cast<size_t>(op - base);
     if (distance > before) {
       // The part that reaches before the output's start reads as zeros.
       size_t zeros = std::min(length, distance - before);
@@ -89,14 +122,11 @@ size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
       if (length == 0) continue;
     }
     const uint8_t* from = op - distance;
-    if (distance >= length) {
-      std::memcpy(op, from, length);
-      op += length;
-    } else {
-      for (size_t i = 0; i < length; ++i) op[i] = from[i];
-      op += length;
-    }
+    for (size_t i = 0; i < length; ++i) op[i] = from[i];
+    op += length;
   }
+  // A short stream leaves the rest zero, not what the fast copies put there.
+  std::memset(op, 0, static_cast<size_t>(oend - op));
   return static_cast<size_t>(op - base);
 }
 
@@ -126,6 +156,7 @@ size_t rle_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
     }
     op += count * unit;
   }
+  if (op < r) std::memset(out.data() + op, 0, r - op);
   return op;
 }
 
@@ -143,18 +174,11 @@ void delta_decode(std::span<uint8_t> raster) {
   if (i + 1 < n) p[i + 1] = static_cast<uint8_t>(g + p[i + 1]);
 }
 
-std::optional<Bytes> decode_packed_raster(std::span<const uint8_t> bytes, uint64_t max_pixels) {
-  auto header = parse_packed_header(bytes);
-  if (!header) return std::nullopt;
-  const PackedHeader& h = *header;
-  if (h.bytes_per_pixel != 3) return std::nullopt;
-  if (uint64_t{h.width} * h.height > max_pixels) return std::nullopt;
-  const size_t raw = h.raw_size();
-  std::span<const uint8_t> data = bytes.subspan(kPackedHeaderSize);
-  if (h.length >= 0 && static_cast<size_t>(h.length) < data.size()) data = data.first(h.length);
-  if (h.length < 0) data = {};
+namespace {
 
-  Bytes raster(raw);
+// The stages after the header, into a raster of exactly R bytes.
+void decode_stages(const PackedHeader& h, std::span<const uint8_t> data, std::span<uint8_t> raster) {
+  const size_t raw = raster.size();
   if (!(h.flags & kPackedRle)) {
     lz_decode(data, raster);
   } else {
@@ -167,6 +191,25 @@ std::optional<Bytes> decode_packed_raster(std::span<const uint8_t> bytes, uint64
     rle_decode(std::span<const uint8_t>(lz).first(produced), raster);
   }
   if (h.flags & kPackedDelta) delta_decode(raster);
+}
+
+std::span<const uint8_t> compressed_data(const PackedHeader& h, std::span<const uint8_t> bytes) {
+  std::span<const uint8_t> data = bytes.subspan(kPackedHeaderSize);
+  if (h.length < 0) return {};
+  if (static_cast<size_t>(h.length) < data.size()) data = data.first(h.length);
+  return data;
+}
+
+}  // namespace
+
+std::optional<Bytes> decode_packed_raster(std::span<const uint8_t> bytes, uint64_t max_pixels) {
+  auto header = parse_packed_header(bytes);
+  if (!header) return std::nullopt;
+  const PackedHeader& h = *header;
+  if (h.bytes_per_pixel != 3) return std::nullopt;
+  if (uint64_t{h.width} * h.height > max_pixels) return std::nullopt;
+  Bytes raster(h.raw_size());
+  decode_stages(h, compressed_data(h, bytes), raster);
   return raster;
 }
 
@@ -176,20 +219,26 @@ bool decode_packed_picture(std::span<const uint8_t> bytes, Surface& target, uint
     log("packed picture: shorter than its header");
     return false;
   }
-  if (header->bytes_per_pixel != 3) {
-    log("packed picture: ", int{header->bytes_per_pixel}, " bytes a pixel is not supported");
+  const PackedHeader& h = *header;
+  if (h.bytes_per_pixel != 3) {
+    log("packed picture: ", int{h.bytes_per_pixel}, " bytes a pixel is not supported");
     return false;
   }
-  auto raster = decode_packed_raster(bytes, max_pixels);
-  if (!raster) {
-    log("packed picture: ", header->width, "x", header->height, " is too large");
+  if (uint64_t{h.width} * h.height > max_pixels) {
+    log("packed picture: ", h.width, "x", h.height, " is too large");
     return false;
   }
-  const int w = header->width, h = header->height;
-  if (target.width() != w || target.height() != h) target.resize(w, h);
-  const size_t row = size_t{header->width} * 3;
-  if (row)
-    for (int y = 0; y < h; ++y) std::memcpy(target.row(y), raster->data() + y * row, row);
+  if (target.width() != h.width || target.height() != h.height) target.resize(h.width, h.height);
+  const size_t row = size_t{h.width} * 3, raw = h.raw_size();
+  std::span<const uint8_t> data = compressed_data(h, bytes);
+  if (static_cast<size_t>(target.stride()) == row) {
+    // Unpadded rows: the raster is the surface itself.
+    decode_stages(h, data, std::span<uint8_t>(target.data(), raw));
+    return true;
+  }
+  Bytes raster(raw);
+  decode_stages(h, data, raster);
+  for (int y = 0; y < h.height; ++y) std::memcpy(target.row(y), raster.data() + y * row, row);
   return true;
 }
 

@@ -34,11 +34,12 @@ struct PackedHeader {
 std::optional<PackedHeader> parse_packed_header(std::span<const uint8_t> bytes);
 void write_packed_header(const PackedHeader& header, uint8_t* out);
 
-// The LZ stage alone: decodes `in` until `target` bytes have been produced or the
-// stream ends; the rest of `out` stays zero. A match that reaches before the
-// start of the output copies zeros. Gives the bytes produced.
+// The LZ stage alone: decodes `in` until `out` is full or the stream ends; the
+// rest of `out` is set to zero. A match that reaches before the start of the
+// output copies zeros. Gives the bytes produced.
 size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out);
-// The RLE stage: expands `in` into `out` until it is full or `in` runs out.
+// The RLE stage: expands `in` into `out` until it is full or `in` runs out; the
+// rest of `out` is set to zero. Gives the bytes produced.
 size_t rle_decode(std::span<const uint8_t> in, std::span<uint8_t> out);
 // The delta stage, in place: each of the three byte lanes is a running sum.
 void delta_decode(std::span<uint8_t> raster);

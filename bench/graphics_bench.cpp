@@ -1,0 +1,154 @@
+// The pixel kernels on full 800x600 surfaces, scalar and fast forms, each beside
+// a memcpy of one 800x600x3 surface measured in the same run; and presenting a
+// frame beside one surface copy.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "graphics/mmx.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/registry.h"
+#include "shell/engine.h"
+
+namespace {
+
+using namespace vestra;
+using mmx::RowKernels;
+
+Surface noise(int w, int h, uint32_t seed, bool sprite_mask = false) {
+  Surface s(w, h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int i = 0; i < w * 3; ++i) {
+      uint8_t v = static_cast<uint8_t>(rng());
+      // A sprite's mask: clear at the sides, opaque in the middle, soft between.
+      if (sprite_mask) v = i < w * 3 / 4 || i > w * 9 / 4 ? 0 : (i < w || i > w * 2 ? v : 255);
+      s.row(y)[i] = v;
+    }
+  return s;
+}
+
+struct Pictures {
+  Surface a = noise(800, 600, 1), b = noise(800, 600, 2), out = noise(800, 600, 3);
+  Surface mask = noise(800, 600, 4, true);
+  Surface wide = noise(1600, 600, 5), tall = noise(800, 1200, 6);
+  Pictures() {
+    for (int y = 0; y < 600; ++y) {
+      std::memcpy(wide.row(y) + 2400, mask.row(y), 2400);
+      std::memcpy(tall.row(y + 600), mask.row(y), 2400);
+    }
+  }
+};
+
+Pictures& pictures() {
+  static Pictures p;
+  return p;
+}
+
+void Memcpy(benchmark::State& state) {
+  Pictures& p = pictures();
+  for (auto _ : state) {
+    std::memcpy(p.out.data(), p.a.data(), p.a.size_bytes());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(Memcpy);
+
+using Kernel = std::function<void(Pictures&, const RowKernels&)>;
+
+const std::vector<std::pair<std::string, Kernel>>& kernels() {
+  static const std::vector<std::pair<std::string, Kernel>> list = {
+      {"FrameCrossfade", [](Pictures& p, const RowKernels& k) { mmx::frame_crossfade(p.a, p.b, 100, p.out, k); }},
+      {"TileCrossfade",
+       [](Pictures& p, const RowKernels& k) {
+         for (int y = 0; y < 600; y += 60)
+           for (int x = 0; x < 800; x += 80) mmx::tile_crossfade(p.a, p.b, x, y, 77, p.out, k);
+       }},
+      {"FrameMaskBlend", [](Pictures& p, const RowKernels& k) { mmx::frame_mask_blend(p.a, p.b, p.mask, p.out, k); }},
+      {"RowMaskBlend",
+       [](Pictures& p, const RowKernels& k) {
+         for (int y = 0; y < 600; ++y) mmx::row_mask_blend(p.a.row(y), p.b.row(y), p.mask.row(y), 300, p.out.row(y), k);
+       }},
+      {"WeightedRowBlend",
+       [](Pictures& p, const RowKernels& k) {
+         mmx::WeightedRowBlend w;
+         w.set_blend_weight(90);
+         for (int y = 0; y < 600; ++y) w.blend(p.a.row(y), p.b.row(y), 300, p.out.row(y), k);
+       }},
+      {"PixelCountBlend",
+       [](Pictures& p, const RowKernels& k) {
+         for (int y = 0; y < 600; ++y) mmx::pixel_count_blend(p.a.row(y), p.b.row(y), 800, 60, p.out.row(y), k);
+       }},
+      {"BrightnessScale", [](Pictures& p, const RowKernels& k) { mmx::brightness_scale(p.a, p.out, 180, k); }},
+      {"AddConstant", [](Pictures& p, const RowKernels& k) { mmx::add_constant(p.a, p.out, 40, k); }},
+      {"SubtractConstant", [](Pictures& p, const RowKernels& k) { mmx::subtract_constant(p.a, p.out, 40, k); }},
+      {"SeparateMaskDraw", [](Pictures& p, const RowKernels& k) { mmx::separate_mask_draw(p.out, p.b, p.mask, 0, 0, k); }},
+      {"SideBySideDraw", [](Pictures& p, const RowKernels& k) { mmx::side_by_side_draw(p.out, 0, p.wide, 0, k); }},
+      {"StackedDraw", [](Pictures& p, const RowKernels& k) { mmx::stacked_draw(p.out, 0, p.tall, 0, k); }},
+  };
+  return list;
+}
+
+const std::vector<const RowKernels*> forms = {&mmx::reference_kernels(), &mmx::sse2_kernels(),
+                                              &mmx::avx2_kernels()};
+
+void register_kernels() {
+  for (const auto& [name, run] : kernels())
+    for (const RowKernels* k : forms) {
+      if (k == &mmx::avx2_kernels() && !mmx::has_avx2()) continue;
+      benchmark::RegisterBenchmark((name + "/" + k->name).c_str(), [run = run, k](benchmark::State& state) {
+        Pictures& p = pictures();
+        for (auto _ : state) {
+          run(p, *k);
+          benchmark::ClobberMemory();
+        }
+      });
+    }
+}
+
+struct Engine {
+  headless::HeadlessPlatform platform{headless::Options{}};
+  platform::MemoryRegistry registry;
+  TForm1 engine{platform, registry, EngineOptions{}};
+  Engine() { engine.create_surfaces(); }
+};
+
+void PresentFrame(benchmark::State& state) {
+  static Engine e;
+  e.engine.graphics.surfaces.frame.copy_from(pictures().a);
+  for (auto _ : state) {
+    present_frame(e.engine);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(PresentFrame);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_kernels();
+  benchmark::Initialize(&argc, argv);
+  struct Collect : benchmark::ConsoleReporter {
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run>& runs) override {
+      for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+      ConsoleReporter::ReportRuns(runs);
+    }
+  } reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ratio = [&](const std::string& name, const char* reference) {
+    if (reporter.ns.count(name) && reporter.ns[reference] > 0)
+      std::printf("%s ratio=%.3f\n", name.c_str(), reporter.ns[name] / reporter.ns[reference]);
+  };
+  std::printf("fast form: %s\n", mmx::kernels().name);
+  for (const auto& [name, run] : kernels())
+    for (const RowKernels* k : forms) ratio(name + "/" + k->name, "Memcpy");
+  ratio("PresentFrame", "Memcpy");
+}

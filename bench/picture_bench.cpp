@@ -1,0 +1,91 @@
+// Decoding an 800x600 photo-like picture as a packed picture, beside
+// libjpeg-turbo decoding the same picture as a quality-90 baseline JPEG.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+#include "archive/jpeg_picture.h"
+#include "archive/packed_picture.h"
+#include "archive/packed_picture_encoder.h"
+
+namespace {
+
+using namespace vestra;
+
+// Soft gradients, shaded shapes, flat areas and fine grain, as a drawn scene has.
+Surface photo_like() {
+  Surface s(800, 600);
+  std::mt19937 rng(11);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      uint8_t* p = s.row(y) + x * 3;
+      double sky = 0.5 + 0.5 * std::sin(x * 0.004 + y * 0.002);
+      double dx = x - 520, dy = y - 330;
+      bool disc = dx * dx + dy * dy < 150 * 150;
+      bool wall = y > 420 && x < 300;
+      int grain = static_cast<int>(rng() % 7) - 3;
+      int b = wall ? 90 : disc ? 60 + static_cast<int>(dy / 3) : static_cast<int>(120 + 100 * sky);
+      int g = wall ? 80 : disc ? 140 - static_cast<int>(dx / 4) : static_cast<int>(90 + 60 * sky);
+      int r = wall ? 70 : disc ? 200 : static_cast<int>(40 + 40 * sky);
+      if (!wall) b += grain, g += grain, r += grain;
+      p[0] = static_cast<uint8_t>(std::clamp(b, 0, 255));
+      p[1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
+      p[2] = static_cast<uint8_t>(std::clamp(r, 0, 255));
+    }
+  return s;
+}
+
+struct Encoded {
+  Surface picture = photo_like();
+  Bytes packed = *encode_packed_picture(picture);
+  Bytes jpeg = encode_jpeg(picture, 90);
+};
+
+const Encoded& encoded() {
+  static const Encoded e;
+  return e;
+}
+
+void JpegDecode(benchmark::State& state) {
+  const Encoded& e = encoded();
+  Surface target(800, 600);
+  for (auto _ : state) {
+    decode_jpeg(e.jpeg, target);
+    benchmark::DoNotOptimize(target.data());
+  }
+  state.counters["bytes"] = static_cast<double>(e.jpeg.size());
+}
+BENCHMARK(JpegDecode);
+
+void PackedDecode(benchmark::State& state) {
+  const Encoded& e = encoded();
+  Surface target(800, 600);
+  for (auto _ : state) {
+    decode_packed_picture(e.packed, target);
+    benchmark::DoNotOptimize(target.data());
+  }
+  state.counters["bytes"] = static_cast<double>(e.packed.size());
+  state.counters["flags"] = e.packed[2];
+}
+BENCHMARK(PackedDecode);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  struct Collect : benchmark::ConsoleReporter {
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run>& runs) override {
+      for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+      ConsoleReporter::ReportRuns(runs);
+    }
+  } reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (reporter.ns["JpegDecode"] > 0)
+    std::printf("PackedDecode ratio=%.3f\n", reporter.ns["PackedDecode"] / reporter.ns["JpegDecode"]);
+}
