@@ -35,7 +35,9 @@ constexpr const char* kUsage = R"(usage:
       extension. In layout A (the script archives vs_data.vsa and vs_data2.vsa)
       every file is a script source: UTF-8 or Shift-JIS text, any line ends,
       stored as NUL-terminated Shift-JIS lines with every byte negated. In
-      layout B every file is stored as it is. W is the name-field width of
+      layout B a PNG file becomes a picture (JPEG in vs_gjp.vsa, a packed
+      picture elsewhere) and every other file is stored as it is; extract
+      writes the pictures of vs_gra*.vsa back as PNG. W is the name-field width of
       layout B (default: 32, or more when a name needs it).
 
 Scripts are the members of layout-A archives. Without --layout, list and
@@ -198,6 +200,7 @@ int extract(const Args& a) {
           std::fprintf(stderr, "vsa: %s: bytes without a UTF-8 form became U+FFFD\n", name.c_str());
       }
     }
+    if (layout == ArchiveLayout::B) vsa::extracted_form(archive.filename().string(), name, out);
     if (!write_file_atomic(dir / name, out)) status = fail((dir / name).string() + ": cannot write");
   }
   return status;

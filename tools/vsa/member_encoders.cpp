@@ -5,7 +5,11 @@
 #include <utility>
 #include <string_view>
 
+#include "archive/jpeg_picture.h"
+#include "archive/packed_picture_encoder.h"
+#include "archive/png_io.h"
 #include "common/files.h"
+#include "common/log.h"
 #include "common/sjis.h"
 #include "script/script_state.h"
 #include "script_text.h"
@@ -66,7 +70,7 @@ std::optional<Bytes> encode_script(const fs::path& file, std::string& error) {
 
 namespace {
 
-enum class Encoder { Script, AsIs };
+enum class Encoder { Script, Picture, AsIs };
 
 // Layout B members by source extension; an extension not listed is stored as
 // it is (members already in the engine's formats: packed pictures, WADY, animations).
@@ -77,6 +81,7 @@ Encoder pick_encoder(const fs::path& file, const PackOptions& options) {
       {".jpg", Encoder::AsIs},
       {".jpeg", Encoder::AsIs},
       {".ogg", Encoder::AsIs},
+      {".png", Encoder::Picture},
   };
   const std::string ext = lower_extension(file);
   for (const auto& [extension, encoder] : kByExtension)
@@ -96,10 +101,59 @@ std::optional<EncodedMember> encode_member(const fs::path& file, const PackOptio
       if (!script) return std::nullopt;
       return EncodedMember{std::move(*name), std::move(*script)};
     }
+    case Encoder::Picture: {
+      auto picture = encode_picture(file, options, error);
+      if (!picture) return std::nullopt;
+      return EncodedMember{std::move(*name), std::move(*picture)};
+    }
     case Encoder::AsIs:
       break;
   }
   return stored_as_is(file, std::move(*name), error);
+}
+
+namespace {
+
+bool starts_with_lower(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<Bytes> encode_picture(const fs::path& file, const PackOptions& options,
+                                    std::string& error) {
+  std::string why;
+  auto picture = read_png(file, &why);
+  if (!picture) {
+    error = file.string() + ": " + why;
+    return std::nullopt;
+  }
+  if (starts_with_lower(options.archive_name, "vs_gjp")) {
+    Bytes jpeg = encode_jpeg(*picture, 90);
+    if (jpeg.empty()) error = file.string() + ": cannot be written as JPEG";
+    if (jpeg.empty()) return std::nullopt;
+    return jpeg;
+  }
+  auto packed = encode_packed_picture(*picture);
+  if (!packed) error = file.string() + ": a packed picture is at most 65535 pixels each way";
+  return packed;
+}
+
+void extracted_form(const std::string& archive_name, std::string& file_name, std::string& data) {
+  if (!starts_with_lower(archive_name, "vs_gra")) return;
+  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  Surface picture;
+  if (!decode_packed_picture(bytes, picture)) {
+    log("vsa: ", file_name, " is not a packed picture: written as stored");
+    return;
+  }
+  Bytes png = encode_png(picture);
+  if (png.empty()) return;
+  data.assign(png.begin(), png.end());
+  file_name += ".png";
 }
 
 }  // namespace vestra::vsa

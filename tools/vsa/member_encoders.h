@@ -31,6 +31,15 @@ std::optional<EncodedMember> encode_member(const std::filesystem::path& file,
 // The member name of a source file: its name without the last extension, in Shift-JIS.
 std::optional<std::string> member_name(const std::filesystem::path& file, std::string& error);
 
+// A PNG picture as a member: baseline JPEG (quality 90) for the JPEG archive
+// (vs_gjp.vsa), a packed picture with its smallest stages for any other.
+std::optional<Bytes> encode_picture(const std::filesystem::path& file, const PackOptions& options,
+                                    std::string& error);
+
+// How extract writes a member: the packed pictures of the graphics volumes
+// (vs_gra*.vsa) become NAME.png; anything else stays as stored.
+void extracted_form(const std::string& archive_name, std::string& file_name, std::string& data);
+
 // A script source (UTF-8 or Shift-JIS text) as a script member: NUL-terminated
 // Shift-JIS lines, every byte negated.
 std::optional<Bytes> encode_script(const std::filesystem::path& file, std::string& error);
