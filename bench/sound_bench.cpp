@@ -3,10 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <map>
 
+#include "ratio_report.h"
 #include "sound/ogg.h"
 #include "sound/ogg_encoder.h"
 #include "sound/wady.h"
@@ -65,23 +64,11 @@ void OggDecode(benchmark::State& state) {
     benchmark::DoNotOptimize(pcm->samples.data());
   }
 }
-BENCHMARK(OggDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(OggDecode);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  struct Collect : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const auto& r : runs)
-        ns[r.benchmark_name()] =
-            r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double copy = reporter.ns["MemcpyOutput"];
-  for (const char* n : {"WadyMusicDecode", "OggDecode"})
-    if (copy > 0 && reporter.ns.count(n)) std::printf("%s ratio=%.4f\n", n, reporter.ns[n] / copy);
+  vestra::bench::run_with_ratios(argc, argv, {{"WadyMusicDecode", "MemcpyOutput"},
+                                              {"OggDecode", "MemcpyOutput"}});
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "sound/sound_members.h"
 #include "sound/wady.h"
 #include "sound/wav_io.h"
 
@@ -185,6 +186,77 @@ TEST(WadyMusicEncoder, LoopValuesContinueTheSoundSeamlessly) {
           << channels << " channels, pass " << pass;
     }
   }
+}
+
+TEST(Wav, LoopPointInTheSamplerChunk) {
+  Pcm p = noise(2, 300);
+  Bytes looped = write_wav(p, 123);
+  EXPECT_EQ(read_wav_loop(looped), 123u);
+  auto back = read_wav(looped);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->samples, p.samples) << "the extra chunk is skipped";
+  EXPECT_EQ(read_u32le(looped, 4), looped.size() - 8) << "the RIFF size covers it";
+  EXPECT_FALSE(read_wav_loop(write_wav(p)));
+  // A sampler chunk with no loops gives none.
+  Bytes no_loops = looped;
+  write_u32le(no_loops.data() + no_loops.size() - 24 - 36 + 28, 0);
+  EXPECT_FALSE(read_wav_loop(no_loops));
+}
+
+TEST(SoundMembers, TheArchiveFamilyPicksTheCoding) {
+  struct Case {
+    const char* archive;
+    SoundFamily want;
+  };
+  const Case cases[] = {{"vs_bgm.vsa", SoundFamily::Music}, {"VS_BGM.VSA", SoundFamily::Music},
+                        {"vs_ogg2.vsa", SoundFamily::Voice}, {"vs_se0.vsa", SoundFamily::Effect},
+                        {"vs_se2.vsa", SoundFamily::Effect}, {"other.vsa", SoundFamily::Effect}};
+  for (const auto& c : cases) EXPECT_EQ(sound_family(c.archive), c.want) << c.archive;
+
+  Pcm p = sine(2, 22050, 2000, 9000, 300);
+  const Bytes wav = write_wav(p, 500);
+  std::string error;
+  auto music = encode_wav_member(wav, "vs_bgm.vsa", error);
+  ASSERT_TRUE(music) << error;
+  auto h = ParseWadyHeader(*music);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->loop_start, 1000u) << "frame 500 of stereo";
+  EXPECT_EQ(h->frame_count, 2000u);
+
+  auto effect = encode_wav_member(wav, "vs_se1.vsa", error);
+  ASSERT_TRUE(effect) << error;
+  auto decoded = DecodeWadyEffect(*effect);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->frames(), 2000u);
+
+  auto voice = encode_wav_member(wav, "vs_ogg1.vsa", error);
+  ASSERT_TRUE(voice) << error;
+  EXPECT_EQ(std::string(voice->begin(), voice->begin() + 4), "OggS");
+
+  EXPECT_FALSE(encode_wav_member(Bytes{1, 2, 3}, "vs_se0.vsa", error));
+  EXPECT_EQ(error, "not a RIFF wave file");
+}
+
+TEST(SoundMembers, ExtractGivesTheDecodedSoundBack) {
+  Pcm p = sine(1, 22050, 1500, 9000, 300);
+  std::string error;
+  auto music = encode_wav_member(write_wav(p, 700), "vs_bgm.vsa", error);
+  ASSERT_TRUE(music);
+  auto wav = wav_from_member("vs_bgm.vsa", *music);
+  ASSERT_TRUE(wav);
+  EXPECT_EQ(read_wav_loop(*wav), 700u);
+  auto back = read_wav(*wav);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->samples, decode_music(*music, 1500).samples);
+
+  auto effect = encode_wav_member(write_wav(p), "vs_se0.vsa", error);
+  ASSERT_TRUE(effect);
+  auto effect_wav = wav_from_member("vs_se0.vsa", *effect);
+  ASSERT_TRUE(effect_wav);
+  EXPECT_EQ(read_wav(*effect_wav)->samples, DecodeWadyEffect(*effect)->samples);
+
+  EXPECT_FALSE(wav_from_member("vs_ogg1.vsa", *effect)) << "voices stay Ogg";
+  EXPECT_FALSE(wav_from_member("vs_se0.vsa", Bytes{'O', 'g', 'g', 'S'}));
 }
 
 class WadyEffectEncoder : public ::testing::TestWithParam<int> {};
