@@ -13,6 +13,7 @@
 #include "common/sjis.h"
 #include "script/script_state.h"
 #include "script_text.h"
+#include "sound/sound_members.h"
 
 namespace vestra::vsa {
 
@@ -70,7 +71,7 @@ std::optional<Bytes> encode_script(const fs::path& file, std::string& error) {
 
 namespace {
 
-enum class Encoder { Script, Picture, AsIs };
+enum class Encoder { Script, Picture, Sound, AsIs };
 
 // Layout B members by source extension; an extension not listed is stored as
 // it is (members already in the engine's formats: packed pictures, WADY, animations).
@@ -82,6 +83,7 @@ Encoder pick_encoder(const fs::path& file, const PackOptions& options) {
       {".jpeg", Encoder::AsIs},
       {".ogg", Encoder::AsIs},
       {".png", Encoder::Picture},
+      {".wav", Encoder::Sound},
   };
   const std::string ext = lower_extension(file);
   for (const auto& [extension, encoder] : kByExtension)
@@ -105,6 +107,14 @@ std::optional<EncodedMember> encode_member(const fs::path& file, const PackOptio
       auto picture = encode_picture(file, options, error);
       if (!picture) return std::nullopt;
       return EncodedMember{std::move(*name), std::move(*picture)};
+    }
+    case Encoder::Sound: {
+      auto wav = read_source(file, error);
+      if (!wav) return std::nullopt;
+      auto sound = sound::encode_wav_member(*wav, options.archive_name, error);
+      if (!sound) error = file.string() + ": " + error;
+      if (!sound) return std::nullopt;
+      return EncodedMember{std::move(*name), std::move(*sound)};
     }
     case Encoder::AsIs:
       break;
@@ -143,6 +153,12 @@ std::optional<Bytes> encode_picture(const fs::path& file, const PackOptions& opt
 }
 
 void extracted_form(const std::string& archive_name, std::string& file_name, std::string& data) {
+  std::span<const uint8_t> stored(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  if (auto wav = sound::wav_from_member(archive_name, stored)) {
+    data.assign(wav->begin(), wav->end());
+    file_name += ".wav";
+    return;
+  }
   if (!starts_with_lower(archive_name, "vs_gra")) return;
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
   Surface picture;

@@ -37,7 +37,8 @@ std::optional<Bytes> encode_picture(const std::filesystem::path& file, const Pac
                                     std::string& error);
 
 // How extract writes a member: the packed pictures of the graphics volumes
-// (vs_gra*.vsa) become NAME.png; anything else stays as stored.
+// (vs_gra*.vsa) become NAME.png, the WADY sounds of the music and effect
+// archives NAME.wav (sound/sound_members.h); anything else stays as stored.
 void extracted_form(const std::string& archive_name, std::string& file_name, std::string& data);
 
 // A script source (UTF-8 or Shift-JIS text) as a script member: NUL-terminated
