@@ -63,7 +63,9 @@ struct MemberPlace {
   int64_t file_size;
 };
 
-std::optional<MemberPlace> place_member(const ArchiveIndex& index, int32_t member) {
+// `whole`: the member's size is to be read, and a member cut short is reported.
+// Streams read on from the offset and do not rely on the size.
+std::optional<MemberPlace> place_member(const ArchiveIndex& index, int32_t member, bool whole) {
   if (member < 0 || member >= index.count() || !index.present()) return std::nullopt;
   int fd = ::open(index.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -79,13 +81,18 @@ std::optional<MemberPlace> place_member(const ArchiveIndex& index, int32_t membe
   const std::string& name = index.names[static_cast<size_t>(member)];
   int64_t offset = index.offsets[static_cast<size_t>(member)];
   int64_t size = index.sizes[static_cast<size_t>(member)];
-  if (offset < 0 || size < 0) {
+  if (offset < 0 || (whole && size < 0)) {
     log("archive ", index.path, ": member ", printable(name), " has offset ", offset,
         " and size ", size, ": nothing read");
     return std::nullopt;
   }
-  int64_t present = std::clamp<int64_t>(file_size - offset, 0, size);
-  if (present < size)
+  if (!whole && offset > file_size) {
+    log("archive ", index.path, ": member ", printable(name), " starts at ", offset,
+        ", past the end of the file: nothing read");
+    return std::nullopt;
+  }
+  int64_t present = std::clamp<int64_t>(file_size - offset, 0, std::max<int64_t>(size, 0));
+  if (whole && present < size)
     log("archive ", index.path, ": member ", printable(name), " is truncated: ", present,
         " of ", size, " bytes present");
   return MemberPlace{file.release(), offset, present, file_size};
@@ -177,7 +184,7 @@ ArchiveIndex read_archive_index(const std::filesystem::path& path, ArchiveLayout
 }
 
 std::optional<Bytes> read_member(const ArchiveIndex& index, int32_t member) {
-  auto place = place_member(index, member);
+  auto place = place_member(index, member, true);
   if (!place) return std::nullopt;
   Fd file(place->fd);
   Bytes out(static_cast<size_t>(place->present));
@@ -187,7 +194,7 @@ std::optional<Bytes> read_member(const ArchiveIndex& index, int32_t member) {
 
 std::optional<size_t> read_member_into(const ArchiveIndex& index, int32_t member,
                                        std::span<uint8_t> buffer) {
-  auto place = place_member(index, member);
+  auto place = place_member(index, member, true);
   if (!place) return std::nullopt;
   Fd file(place->fd);
   if (place->present > static_cast<int64_t>(buffer.size())) {
@@ -226,12 +233,8 @@ MemberStream::~MemberStream() {
 }
 
 std::optional<MemberStream> MemberStream::open(const ArchiveIndex& index, int32_t member) {
-  auto place = place_member(index, member);
+  auto place = place_member(index, member, false);
   if (!place) return std::nullopt;
-  if (place->offset > place->file_size) {
-    ::close(place->fd);
-    return std::nullopt;
-  }
   return MemberStream(place->fd, place->offset, place->file_size,
                       index.sizes[static_cast<size_t>(member)]);
 }

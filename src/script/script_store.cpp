@@ -40,7 +40,7 @@ bool TForm1::load_script(std::string_view name, int purpose) {
   // A member too large for its buffer is refused, as if absent, rather than cut:
   // running half a script would be worse than not changing scripts.
   const int32_t stored = ref->archive->sizes[static_cast<size_t>(ref->member)];
-  if (stored < 0 || static_cast<size_t>(stored) > buffer.size()) {
+  if (stored > 0 && static_cast<size_t>(stored) > buffer.size()) {
     log("script ", sjis::to_utf8(upper), ": ", stored, " bytes do not fit the ", buffer.size(),
         "-byte buffer: not loaded");
     return false;

@@ -230,6 +230,28 @@ TEST_F(ArchiveFile, StreamsReadFromTheMemberOnToTheEndOfTheFile) {
   EXPECT_FALSE(MemberStream::open(index, 2));
 }
 
+TEST_F(ArchiveFile, StreamsIgnoreTheSizeButNotAnOffsetPastTheEnd) {
+  Bytes file = raw_index(ArchiveLayout::B, 2, 8, {{"BIG", 40, 1000000}, {"OUT", 41, 1}});
+  file.insert(file.end(), {'x', 'y'});  // the index is 40 bytes: the data starts at 40 and has 2 bytes
+  ArchiveIndex index = read_archive_index(write("s.vsa", file), ArchiveLayout::B);
+  file.resize(41);
+  write("s.vsa", file);  // cut after the first data byte: OUT now starts at the end
+  ::testing::internal::CaptureStderr();
+  auto stream = MemberStream::open(index, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(stream);
+  Bytes buf(4);
+  EXPECT_EQ(stream->read(buf), 1u);
+  auto at_end = MemberStream::open(index, 1);
+  ASSERT_TRUE(at_end);
+  EXPECT_EQ(at_end->available(), 0);
+  file.resize(40);
+  write("s.vsa", file);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(MemberStream::open(index, 1));
+  EXPECT_EQ(count_lines_with(::testing::internal::GetCapturedStderr(), "past the end of the file"), 1);
+}
+
 TEST(OpticalDisc, TheMountHoldingTheFolderDecides) {
   TempDir dir;
   fs::create_directories(dir / "disc" / "sub");

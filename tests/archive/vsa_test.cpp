@@ -152,19 +152,23 @@ TEST_F(Vsa, ExtractKeepsEveryFileInsideItsFolderWhateverTheNamesSay) {
   std::string error;
   std::vector<ArchiveMember> members = {
       {"../escape", Bytes{1}}, {"sub/inner", Bytes{2}}, {"..", Bytes{3}}, {".", Bytes{4}},
-      {"/abs", Bytes{5}},      {"PLAIN", Bytes{6}},     {"plain", Bytes{7}}};
+      {"/abs", Bytes{5}},      {"PLAIN", Bytes{6}},     {"plain", Bytes{7}},
+      {"Q\x81", Bytes{8}},     {"Q\x82", Bytes{9}}};  // both "Q\uFFFD" as file names
   auto bytes = build_archive(ArchiveLayout::B, 16, members, error);
   ASSERT_TRUE(bytes) << error;
   write_text(dir_ / "in" / "evil.vsa", std::string(bytes->begin(), bytes->end()));
   auto r = vsa({"extract", (dir_ / "in" / "evil.vsa").string(), (dir_ / "in" / "out").string()});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(count_lines_with(r.err, "is not a plain file name"), 5) << r.err;
+  EXPECT_EQ(count_lines_with(r.err, "a second member would be written as Q\xEF\xBF\xBD"), 1) << r.err;
   std::vector<std::string> written;
   for (const auto& e : fs::recursive_directory_iterator(dir_.path()))
     written.push_back(fs::relative(e.path(), dir_.path()).string());
   std::sort(written.begin(), written.end());
-  EXPECT_EQ(written, (std::vector<std::string>{"in", "in/evil.vsa", "in/out", "in/out/PLAIN"}));
+  EXPECT_EQ(written, (std::vector<std::string>{"in", "in/evil.vsa", "in/out", "in/out/PLAIN",
+                                              "in/out/Q\xEF\xBF\xBD"}));
   EXPECT_EQ(read_text(dir_ / "in" / "out" / "PLAIN"), "\x06");  // the first record of the name
+  EXPECT_EQ(read_text(dir_ / "in" / "out" / "Q\xEF\xBF\xBD"), "\x08");
 }
 
 }  // namespace

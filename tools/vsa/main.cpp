@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -176,6 +177,7 @@ int extract(const Args& a) {
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir, ec)) return fail(dir.string() + ": cannot create the folder");
   int status = 0;
+  std::set<std::string> written;
   for (int32_t i = 0; i < index->count(); ++i) {
     const std::string& stored = index->names[static_cast<size_t>(i)];
     if (index->find_member(stored) != i) continue;  // a later record of a name is never read
@@ -201,6 +203,11 @@ int extract(const Args& a) {
       }
     }
     if (layout == ArchiveLayout::B) vsa::extracted_form(archive.filename().string(), name, out);
+    // Names that differ only in bytes without a UTF-8 form would share a file.
+    if (!written.insert(name).second) {
+      status = fail(archive.string() + ": a second member would be written as " + name + ": skipped");
+      continue;
+    }
     if (!write_file_atomic(dir / name, out)) status = fail((dir / name).string() + ": cannot write");
   }
   return status;
