@@ -74,7 +74,9 @@ int main(int argc, char** argv) {
   } reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double copy = reporter.ns["CellBytesCopy"];
-  if (copy > 0 && reporter.ns.count("CachedPage"))
-    std::printf("CachedPage ratio=%.4f (%.1f us per page of %d glyphs)\n",
-                reporter.ns["CachedPage"] / copy, reporter.ns["CachedPage"] / 1000.0, kGlyphs);
+  if (copy > 0 && reporter.ns.count("CachedPage")) {
+    std::printf("CachedPage ratio=%.4f\n", reporter.ns["CachedPage"] / copy);
+    std::printf("# CachedPage: %.1f us per page of %d glyphs\n", reporter.ns["CachedPage"] / 1000.0,
+                kGlyphs);
+  }
 }
