@@ -2,7 +2,6 @@
 // the same run: a hash-map lookup of the same upper-case names, and a plain read
 // of the same archive files.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -101,6 +100,6 @@ BENCHMARK(DemoIndexesOpen);
 }  // namespace
 
 int main(int argc, char** argv) {
-  vestra::bench::run_with_ratios(argc, argv,
-                                 {{"FindMember", "MapLookup"}, {"DemoIndexesOpen", "DemoFilesRead"}});
+  vestra::bench::run_with_ratios(
+      argc, argv, {{"FindMember", "MapLookup"}, {"DemoIndexesOpen", "DemoFilesRead"}});
 }

@@ -82,8 +82,8 @@ std::optional<MemberPlace> place_member(const ArchiveIndex& index, int32_t membe
   int64_t offset = index.offsets[static_cast<size_t>(member)];
   int64_t size = index.sizes[static_cast<size_t>(member)];
   if (offset < 0 || (whole && size < 0)) {
-    log("archive ", index.path, ": member ", printable(name), " has offset ", offset,
-        " and size ", size, ": nothing read");
+    log("archive ", index.path, ": member ", printable(name), " has offset ", offset, " and size ",
+        size, ": nothing read");
     return std::nullopt;
   }
   if (!whole && offset > file_size) {
@@ -93,8 +93,8 @@ std::optional<MemberPlace> place_member(const ArchiveIndex& index, int32_t membe
   }
   int64_t present = std::clamp<int64_t>(file_size - offset, 0, std::max<int64_t>(size, 0));
   if (whole && present < size)
-    log("archive ", index.path, ": member ", printable(name), " is truncated: ", present,
-        " of ", size, " bytes present");
+    log("archive ", index.path, ": member ", printable(name), " is truncated: ", present, " of ",
+        size, " bytes present");
   return MemberPlace{file.release(), offset, present, file_size};
 }
 
@@ -171,7 +171,7 @@ ArchiveIndex read_archive_index(const std::filesystem::path& path, ArchiveLayout
   size_t got = read_at(fd, 0, head);
   int64_t count = read_i32le(head, 0);
   int64_t width = layout == ArchiveLayout::A ? static_cast<int64_t>(kLayoutANameSize)
-                                              : static_cast<int64_t>(read_i32le(head, 4));
+                                             : static_cast<int64_t>(read_i32le(head, 4));
   int64_t header = layout == ArchiveLayout::A ? 4 : 8;
   int64_t wanted = header;
   if (got >= static_cast<size_t>(header) && count > 0 && width >= 0)

@@ -28,7 +28,7 @@ class ArchiveIndex {
   // The path the archive was read from; empty when it is absent.
   std::string path;
   ArchiveLayout layout = ArchiveLayout::B;
-  int32_t width = 0;  // layout B only
+  int32_t width = 0;               // layout B only
   std::vector<std::string> names;  // upper-cased, in index order
   std::vector<int32_t> offsets, sizes;
 

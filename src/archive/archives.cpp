@@ -63,8 +63,8 @@ void open_remaining_archives(Archives& archives, const GameDefinition& d,
   for (int k = 0; k <= 2; ++k)
     archives.effect[k] = open_one(location, numbered("vs_se", k), B, k < d.VSD_SE);
   for (int k = 1; k <= 3; ++k)
-    archives.voice[k - 1] = open_one(location, numbered("vs_ogg", k), B,
-                                     k <= d.VSD_OGG && location.media_is_optical);
+    archives.voice[k - 1] =
+        open_one(location, numbered("vs_ogg", k), B, k <= d.VSD_OGG && location.media_is_optical);
   archives.music = open_one(location, "vs_bgm.vsa", B, true);
   archives.animation[0] = open_one(location, "vs_anim.vsa", B, d.VSD_ANIM >= 1);
   archives.animation[1] = open_one(location, "vs_anim2.vsa", B, d.VSD_ANIM >= 2);

@@ -1,11 +1,10 @@
 #pragma once
 // Reading the game definition block "_config" into the GameDefinition record.
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <span>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "script/game_definition.h"
 

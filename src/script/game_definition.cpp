@@ -1,6 +1,5 @@
 // The "_config" block: one key per line, read once at start-up.
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@ struct Key {
   std::span<int32_t> (*ints)(GameDefinition&);
 };
 
+// clang-format off
 #define TEXT(k) \
   Key { #k, Kind::Text, [](GameDefinition& d) { return std::span<std::string>(&d.k, 1); }, nullptr }
 #define TEXTS(k) \
@@ -68,6 +68,8 @@ const Key kKeys[] = {
     Key{"NAME", Kind::Speaker, nullptr, nullptr},
 };
 
+// clang-format on
+
 #undef TEXT
 #undef TEXTS
 #undef INT
@@ -112,8 +114,7 @@ void store_speaker(GameDefinition& d, std::string_view value) {
   if (!index) report_bad_number("NAME", value);
   int32_t i = index.value_or(0);
   if (i < 0 || i >= static_cast<int32_t>(d.speakers.size())) {
-    log("definition: NAME: speaker ", i, " is outside 0-59: '", sjis::to_utf8(value),
-        "' ignored");
+    log("definition: NAME: speaker ", i, " is outside 0-59: '", sjis::to_utf8(value), "' ignored");
     return;
   }
   Speaker& s = d.speakers[static_cast<size_t>(i)];
@@ -152,9 +153,12 @@ uint32_t speaker_colour(std::string_view field) {
   for (size_t i = 0; i < 3; ++i) {
     char c = i < upper.size() ? upper[i] : '\0';
     uint32_t v = 0;
-    if (c >= '0' && c <= '9') v = static_cast<uint32_t>(c - '0') * 16;
-    else if (c >= 'A' && c <= 'F') v = static_cast<uint32_t>(c - 'A' + 10) * 16;
-    else if (c == 'G') v = 255;
+    if (c >= '0' && c <= '9')
+      v = static_cast<uint32_t>(c - '0') * 16;
+    else if (c >= 'A' && c <= 'F')
+      v = static_cast<uint32_t>(c - 'A' + 10) * 16;
+    else if (c == 'G')
+      v = 255;
     colour |= v << (8 * i);
   }
   return colour;

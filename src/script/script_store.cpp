@@ -26,7 +26,8 @@ std::string read_block_line(std::span<const uint8_t> block, int32_t& position) {
 }
 
 std::string read_definition_line(const ScriptState& s, int32_t& position) {
-  const size_t size = std::clamp<int32_t>(s.definition_size, 0, static_cast<int32_t>(s.definition.size()));
+  const size_t size =
+      std::clamp<int32_t>(s.definition_size, 0, static_cast<int32_t>(s.definition.size()));
   return read_block_line(std::span<const uint8_t>(s.definition).first(size), position);
 }
 

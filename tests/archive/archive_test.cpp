@@ -1,10 +1,11 @@
 // The archive reader: both index layouts, name matching, member reads and the
 // faults a damaged index can hold.
+#include "archive/archive.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "archive/archive.h"
 #include "archive/archive_writer.h"
 #include "common/bytes.h"
 #include "common/sjis.h"
@@ -21,7 +22,8 @@ void write_bytes(const fs::path& path, const Bytes& data) {
   write_text(path, std::string(data.begin(), data.end()));
 }
 
-Bytes archive_bytes(ArchiveLayout layout, int32_t width, const std::vector<ArchiveMember>& members) {
+Bytes archive_bytes(ArchiveLayout layout, int32_t width,
+                    const std::vector<ArchiveMember>& members) {
   std::string error;
   auto data = build_archive(layout, width, members, error);
   EXPECT_TRUE(data) << error;
@@ -34,7 +36,8 @@ struct RawRecord {
   int32_t offset, size;
 };
 
-Bytes raw_index(ArchiveLayout layout, int32_t count, int32_t width, const std::vector<RawRecord>& records) {
+Bytes raw_index(ArchiveLayout layout, int32_t count, int32_t width,
+                const std::vector<RawRecord>& records) {
   Bytes out;
   append_u32le(out, static_cast<uint32_t>(count));
   size_t field = layout == ArchiveLayout::A ? 56 : static_cast<size_t>(width);
@@ -77,7 +80,8 @@ TEST_F(ArchiveFile, BothLayoutsPlaceTheDirectoryFirstAndReadBackNamesOffsetsAndS
     ASSERT_EQ(index.count(), 3);
     EXPECT_EQ(index.path, p.string());
     EXPECT_EQ(index.names, (std::vector<std::string>{"MAIN", "BG01", "SE_02"}));
-    EXPECT_EQ(index.offsets, (std::vector<int32_t>{c.first_offset, c.first_offset + 3, c.first_offset + 3}));
+    EXPECT_EQ(index.offsets,
+              (std::vector<int32_t>{c.first_offset, c.first_offset + 3, c.first_offset + 3}));
     EXPECT_EQ(index.sizes, (std::vector<int32_t>{3, 0, 5}));
     EXPECT_EQ(read_member(index, 2), bytes_of("12345"));
     EXPECT_EQ(read_member(index, 1), Bytes{});
@@ -119,7 +123,8 @@ TEST(ArchiveNames, LookupIgnoresSingleByteCaseOnlyAndTheFirstRecordWins) {
       {"mai", -1},
       {"", -1},
   };
-  for (const auto& c : cases) EXPECT_EQ(index.find_member(c.asked), c.found) << sjis::to_utf8(c.asked);
+  for (const auto& c : cases)
+    EXPECT_EQ(index.find_member(c.asked), c.found) << sjis::to_utf8(c.asked);
   EXPECT_EQ(index.names[4], "BG" + di_katakana + "X");
 }
 
@@ -146,8 +151,10 @@ TEST_F(ArchiveFile, DamagedIndexesAreReadAsFarAsTheFileGoes) {
   Bytes three_b = raw_index(ArchiveLayout::B, 3, 16, {{"A", 0, 0}, {"B", 0, 0}, {"C", 0, 0}});
   Bytes cut_b(three_b.begin(), three_b.end() - 5);  // the third record is cut
   const Case cases[] = {
-      {"count past the end (A)", ArchiveLayout::A, raw_index(ArchiveLayout::A, 1000000, 0, {{"X", 0, 0}}), 1},
-      {"count past the end (B)", ArchiveLayout::B, raw_index(ArchiveLayout::B, 0x7FFFFFFF, 16, {{"X", 0, 0}}), 1},
+      {"count past the end (A)", ArchiveLayout::A,
+       raw_index(ArchiveLayout::A, 1000000, 0, {{"X", 0, 0}}), 1},
+      {"count past the end (B)", ArchiveLayout::B,
+       raw_index(ArchiveLayout::B, 0x7FFFFFFF, 16, {{"X", 0, 0}}), 1},
       {"record cut short", ArchiveLayout::B, cut_b, 2},
       {"negative count", ArchiveLayout::A, raw_index(ArchiveLayout::A, -1, 0, {{"X", 0, 0}}), 0},
       {"negative width", ArchiveLayout::B, raw_index(ArchiveLayout::B, 1, -8, {}), 0},
@@ -232,7 +239,8 @@ TEST_F(ArchiveFile, StreamsReadFromTheMemberOnToTheEndOfTheFile) {
 
 TEST_F(ArchiveFile, StreamsIgnoreTheSizeButNotAnOffsetPastTheEnd) {
   Bytes file = raw_index(ArchiveLayout::B, 2, 8, {{"BIG", 40, 1000000}, {"OUT", 41, 1}});
-  file.insert(file.end(), {'x', 'y'});  // the index is 40 bytes: the data starts at 40 and has 2 bytes
+  file.insert(file.end(),
+              {'x', 'y'});  // the index is 40 bytes: the data starts at 40 and has 2 bytes
   ArchiveIndex index = read_archive_index(write("s.vsa", file), ArchiveLayout::B);
   file.resize(41);
   write("s.vsa", file);  // cut after the first data byte: OUT now starts at the end
@@ -249,7 +257,8 @@ TEST_F(ArchiveFile, StreamsIgnoreTheSizeButNotAnOffsetPastTheEnd) {
   write("s.vsa", file);
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(MemberStream::open(index, 1));
-  EXPECT_EQ(count_lines_with(::testing::internal::GetCapturedStderr(), "past the end of the file"), 1);
+  EXPECT_EQ(count_lines_with(::testing::internal::GetCapturedStderr(), "past the end of the file"),
+            1);
 }
 
 TEST(OpticalDisc, TheMountHoldingTheFolderDecides) {
@@ -259,19 +268,21 @@ TEST(OpticalDisc, TheMountHoldingTheFolderDecides) {
   const std::string base = fs::canonical(dir.path()).string();
   const std::string mounts =
       "/dev/sda1 / ext4 rw 0 0\n"
-      "/dev/sr0 " + base + "/disc iso9660 ro 0 0\n"
-      "/dev/sr1 " + base + "/disc\\040two udf ro 0 0\n"
-      "tmpfs " + base + "/disc/sub tmpfs rw 0 0\n";
+      "/dev/sr0 " +
+      base +
+      "/disc iso9660 ro 0 0\n"
+      "/dev/sr1 " +
+      base +
+      "/disc\\040two udf ro 0 0\n"
+      "tmpfs " +
+      base + "/disc/sub tmpfs rw 0 0\n";
   struct Case {
     fs::path folder;
     bool optical;
   } cases[] = {
-      {dir / "disc", true},
-      {dir / "disc" / ".." / "disc", true},
-      {dir / "disc two", true},
-      {dir / "disc" / "sub", false},  // a mount inside the disc's folder
-      {dir.path(), false},
-      {dir / "missing", false},
+      {dir / "disc", true},     {dir / "disc" / ".." / "disc", true},
+      {dir / "disc two", true}, {dir / "disc" / "sub", false},  // a mount inside the disc's folder
+      {dir.path(), false},      {dir / "missing", false},
   };
   for (const auto& c : cases) EXPECT_EQ(on_optical_disc(c.folder, mounts), c.optical) << c.folder;
   // "disc" must not take a sibling whose name only starts the same way.

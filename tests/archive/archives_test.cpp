@@ -1,9 +1,10 @@
 // The archive families: file names, the order they are searched in and the
 // media folder that stands in for missing volumes.
+#include "archive/archives.h"
+
 #include <gtest/gtest.h>
 
 #include "archive/archive_writer.h"
-#include "archive/archives.h"
 #include "support/test_support.h"
 
 namespace vestra::test {
@@ -56,7 +57,8 @@ TEST_F(Families, ScriptsComeFromThePatchArchiveFirst) {
   Bytes buffer(64);
   auto n = load_script_member(a, "main", buffer);
   ASSERT_TRUE(n);
-  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(*n)), "game/vs_data2.vsa");
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(*n)),
+            "game/vs_data2.vsa");
 
   // Without the patch archive every lookup falls through to the script archive.
   fs::remove(game() / "vs_data2.vsa");
@@ -64,7 +66,8 @@ TEST_F(Families, ScriptsComeFromThePatchArchiveFirst) {
   EXPECT_FALSE(a.script_patch.present());
   n = load_script_member(a, "MAIN", buffer);
   ASSERT_TRUE(n);
-  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(*n)), "game/vs_data.vsa");
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(*n)),
+            "game/vs_data.vsa");
 
   Bytes untouched(8, 0x55);
   EXPECT_FALSE(load_script_member(a, "nothing", untouched));
@@ -148,7 +151,8 @@ TEST_F(Families, EachMissingVolumeComesFromTheMediaFolderOnlyWhenItsCountAllows)
 
     // One less (or no optical disc) and the volume is not looked for there.
     GameDefinition fewer = counts;
-    fewer.VSD_GRA -= 1, fewer.VSD_WAV -= 1, fewer.VSD_SE -= 1, fewer.VSD_OGG -= 1, fewer.VSD_ANIM -= 1;
+    fewer.VSD_GRA -= 1, fewer.VSD_WAV -= 1, fewer.VSD_SE -= 1, fewer.VSD_OGG -= 1,
+        fewer.VSD_ANIM -= 1;
     if (counts.VSD_GJP) fewer.VSD_GJP = 0;
     open_remaining_archives(a, fewer, location(true));
     EXPECT_EQ(source(c.index(a)), "") << c.file;

@@ -20,12 +20,16 @@ nlohmann::json run_and_dump(const fs::path& game, RunResult& r,
 
 TEST(GameData, ThePatchArchiveOverridesTheDefinitionAndMainStarts) {
   TempDir dir;
-  ASSERT_TRUE(build_game(dir.path(), {
-      {"vs_data", {{"_config", "TITLE:元のタイトル\nGAME_ID:base\n"},
-                   {"MAIN", "最初の行\n\\\n"}}},
-      {"vs_data2", {{"_config", "title:修正版\nGAME_ID:patched\nMAKER_REG:Software\\Test\n"
-                                "NAME:1,美咲,GAC\nCFG_CLOSE:1,2,3,4\nEND\nTITLE:after end\n"}}},
-  }));
+  ASSERT_TRUE(build_game(
+      dir.path(),
+      {
+          {"vs_data",
+           {{"_config", "TITLE:元のタイトル\nGAME_ID:base\n"}, {"MAIN", "最初の行\n\\\n"}}},
+          {"vs_data2",
+           {{"_config",
+             "title:修正版\nGAME_ID:patched\nMAKER_REG:Software\\Test\n"
+             "NAME:1,美咲,GAC\nCFG_CLOSE:1,2,3,4\nEND\nTITLE:after end\n"}}},
+      }));
   RunResult r;
   auto d = run_and_dump(dir.path(), r);
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -56,8 +60,9 @@ TEST(GameData, WithoutConfigTheGameRunsWithTheEmptyDefinitionAndSaysSoOnce) {
 
 TEST(GameData, ABadNumberInTheDefinitionIsReportedAndTheGameStillStarts) {
   TempDir dir;
-  ASSERT_TRUE(build_game(dir.path(), {
-      {"vs_data", {{"_config", "FONT_SIZE:24pt\nTXW_OFS_Y:440\n"}, {"main", "text\n"}}}}));
+  ASSERT_TRUE(build_game(
+      dir.path(),
+      {{"vs_data", {{"_config", "FONT_SIZE:24pt\nTXW_OFS_Y:440\n"}, {"main", "text\n"}}}}));
   RunResult r;
   auto d = run_and_dump(dir.path(), r);
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -71,8 +76,9 @@ TEST(GameData, ABadNumberInTheDefinitionIsReportedAndTheGameStillStarts) {
 TEST(GameData, TheFirstPictureArchiveMayComeFromTheMediaFolder) {
   TempDir dir;
   fs::path game = dir / "game", media = dir / "media disc";
-  ASSERT_TRUE(build_game(game, {{"vs_data", {{"_config", "MAKER_REG:Software\\T\nGAME_ID:g\nVSD_GRA:1\n"},
-                                             {"main", "text\n"}}}}));
+  ASSERT_TRUE(build_game(game, {{"vs_data",
+                                 {{"_config", "MAKER_REG:Software\\T\nGAME_ID:g\nVSD_GRA:1\n"},
+                                  {"main", "text\n"}}}}));
   fs::create_directories(media);
   fs::rename(game / "vs_gra.vsa", media / "vs_gra.vsa");
   fs::path config = dir / "config";
@@ -84,8 +90,9 @@ TEST(GameData, TheFirstPictureArchiveMayComeFromTheMediaFolder) {
   EXPECT_TRUE(d["script"]["running"]);
 
   // Without VSD_GRA the missing volume is not looked for there: the game cannot start.
-  ASSERT_TRUE(build_game(game, {{"vs_data", {{"_config", "MAKER_REG:Software\\T\nGAME_ID:g\n"},
-                                             {"main", "text\n"}}}}));
+  ASSERT_TRUE(build_game(
+      game,
+      {{"vs_data", {{"_config", "MAKER_REG:Software\\T\nGAME_ID:g\n"}, {"main", "text\n"}}}}));
   fs::remove(game / "vs_gra.vsa");
   d = run_and_dump(game, r, {"--config-dir", config.string()});
   EXPECT_EQ(count_lines_with(r.err, "message: Error!: ゲームデータを読み込めません。"), 1) << r.err;

@@ -22,7 +22,9 @@ Bytes block(std::initializer_list<std::string> lines) {
   return out;
 }
 
-GameDefinition parse(std::initializer_list<std::string> lines) { return parse_game_definition(block(lines)); }
+GameDefinition parse(std::initializer_list<std::string> lines) {
+  return parse_game_definition(block(lines));
+}
 
 TEST(Definition, KeysIgnoreCaseValuesKeepItAndTheLastOccurrenceWins) {
   auto d = parse({"title:ABC", "Maker_Reg:Software\\Brinmoor", "GAME_ID:first", "GAME_ID:Second",
@@ -111,7 +113,8 @@ TEST(Definition, BadNumbersBecomeZeroWithOneLineNamingKeyAndValue) {
     std::string key = c.line.substr(0, c.line.find(':'));
     EXPECT_EQ(count_lines_with(err, key), c.reported ? 1 : 0) << c.line << ": " << err;
     if (c.reported) {
-      EXPECT_NE(err.find("'" + c.line.substr(c.line.find(':') + 1) + "'"), std::string::npos) << err;
+      EXPECT_NE(err.find("'" + c.line.substr(c.line.find(':') + 1) + "'"), std::string::npos)
+          << err;
     }
   }
 }
@@ -128,22 +131,98 @@ TEST(Definition, ListsWithMissingOrBadItemsAreReportedOnceAndSpeakersOutOfRangeI
 
 TEST(Definition, TheDumpListsEveryKey) {
   // Every key of the block, as a game writes them.
-  const char* keys[] = {
-      "TITLE", "MAKER", "MAKER_REG", "GAME_ID", "DEFAULT_NAME", "DEFAULT_NAME2", "DEFAULT_NAME3",
-      "DEFAULT_NAME4", "TXW_OFS_X", "TXW_OFS_Y", "TXW_SIZE_X", "TXW_SIZE_Y", "TXW_COLOR_R",
-      "TXW_COLOR_G", "TXW_COLOR_B", "TXW_ALPHA", "TXW_ALPHA2", "FONT_NAME", "FONT_SIZE",
-      "SELECT_Y_POS", "SELECT_Y_PITCH", "SELECT_EXPAND", "CLICK_WAIT_OFS_X", "CLICK_WAIT_OFS_Y",
-      "CLICK_WAIT_SIZE_X", "CLICK_WAIT_SIZE_Y", "CLICK_WAIT_PAT", "CLICK_WAIT_TIMING", "NP_OFS_X",
-      "NP_OFS_Y", "NP_SZ_X", "NP_SZ_Y", "TX_OFS_X", "TX_OFS_Y", "TX_PITCH_X", "TX_PITCH_Y",
-      "MOJI_MAX_X", "MOJI_MAX_Y", "TX2_OFS_X", "TX2_OFS_Y", "TX2_PITCH_X", "TX2_PITCH_Y",
-      "MOJI_MAX2_X", "MOJI_MAX2_Y", "VSD_GRA", "VSD_GJP", "VSD_GDT", "VSD_WAV", "VSD_OGG",
-      "VSD_SE", "VSD_ANIM", "VOLUME1", "VOLUME2", "VOLUME3", "VOLUME4", "TACHI_TYPE", "CFG_GRA",
-      "CFG_VOL_KNOB", "CFG_AUTO_KNOB", "CFG_WM_WIN", "CFG_WM_FULL", "CFG_GM_NORMAL",
-      "CFG_GM_FAST", "CFG_TM_NORMAL", "CFG_TM_FAST", "CFG_MS_STOP", "CFG_MS_NONE",
-      "CFG_MW_SCENE", "CFG_MW_LOG", "CFG_CLOSE", "CFG_DETAIL", "CFG_DEFAULT", "CFG_VOL_CVTEST",
-      "CFG_VOL_DEFAULT", "CFG_AUTO", "CFG_VOL_BAR", "CFG_VOL1", "CFG_VOL2", "CFG_VOL3",
-      "CFG_VOL4", "CFG_RIGHT_CLICK", "CFG_HSE", "CFG_SOUND", "CFG_SHASEL_SIZE", "CFG_SHASEL1",
-      "CFG_SHASEL2", "CFG_SHASEL3", "PANEL_USE", "PANEL_BASE", "PANEL_YES", "PANEL_NO", "NAME"};
+  const char* keys[] = {"TITLE",
+                        "MAKER",
+                        "MAKER_REG",
+                        "GAME_ID",
+                        "DEFAULT_NAME",
+                        "DEFAULT_NAME2",
+                        "DEFAULT_NAME3",
+                        "DEFAULT_NAME4",
+                        "TXW_OFS_X",
+                        "TXW_OFS_Y",
+                        "TXW_SIZE_X",
+                        "TXW_SIZE_Y",
+                        "TXW_COLOR_R",
+                        "TXW_COLOR_G",
+                        "TXW_COLOR_B",
+                        "TXW_ALPHA",
+                        "TXW_ALPHA2",
+                        "FONT_NAME",
+                        "FONT_SIZE",
+                        "SELECT_Y_POS",
+                        "SELECT_Y_PITCH",
+                        "SELECT_EXPAND",
+                        "CLICK_WAIT_OFS_X",
+                        "CLICK_WAIT_OFS_Y",
+                        "CLICK_WAIT_SIZE_X",
+                        "CLICK_WAIT_SIZE_Y",
+                        "CLICK_WAIT_PAT",
+                        "CLICK_WAIT_TIMING",
+                        "NP_OFS_X",
+                        "NP_OFS_Y",
+                        "NP_SZ_X",
+                        "NP_SZ_Y",
+                        "TX_OFS_X",
+                        "TX_OFS_Y",
+                        "TX_PITCH_X",
+                        "TX_PITCH_Y",
+                        "MOJI_MAX_X",
+                        "MOJI_MAX_Y",
+                        "TX2_OFS_X",
+                        "TX2_OFS_Y",
+                        "TX2_PITCH_X",
+                        "TX2_PITCH_Y",
+                        "MOJI_MAX2_X",
+                        "MOJI_MAX2_Y",
+                        "VSD_GRA",
+                        "VSD_GJP",
+                        "VSD_GDT",
+                        "VSD_WAV",
+                        "VSD_OGG",
+                        "VSD_SE",
+                        "VSD_ANIM",
+                        "VOLUME1",
+                        "VOLUME2",
+                        "VOLUME3",
+                        "VOLUME4",
+                        "TACHI_TYPE",
+                        "CFG_GRA",
+                        "CFG_VOL_KNOB",
+                        "CFG_AUTO_KNOB",
+                        "CFG_WM_WIN",
+                        "CFG_WM_FULL",
+                        "CFG_GM_NORMAL",
+                        "CFG_GM_FAST",
+                        "CFG_TM_NORMAL",
+                        "CFG_TM_FAST",
+                        "CFG_MS_STOP",
+                        "CFG_MS_NONE",
+                        "CFG_MW_SCENE",
+                        "CFG_MW_LOG",
+                        "CFG_CLOSE",
+                        "CFG_DETAIL",
+                        "CFG_DEFAULT",
+                        "CFG_VOL_CVTEST",
+                        "CFG_VOL_DEFAULT",
+                        "CFG_AUTO",
+                        "CFG_VOL_BAR",
+                        "CFG_VOL1",
+                        "CFG_VOL2",
+                        "CFG_VOL3",
+                        "CFG_VOL4",
+                        "CFG_RIGHT_CLICK",
+                        "CFG_HSE",
+                        "CFG_SOUND",
+                        "CFG_SHASEL_SIZE",
+                        "CFG_SHASEL1",
+                        "CFG_SHASEL2",
+                        "CFG_SHASEL3",
+                        "PANEL_USE",
+                        "PANEL_BASE",
+                        "PANEL_YES",
+                        "PANEL_NO",
+                        "NAME"};
   auto d = parse({"TITLE:" + sjis::lit("春"), "TX_PITCH_Y:30", "CFG_HSE:1,2,3,4,5,6,7,8,9,10,11,12",
                   "CFG_SHASEL3:1,2,3,4,5,6", "CFG_GRA:a,b", "NAME:2,Ken,F80"});
   nlohmann::json j = definition_json(d);

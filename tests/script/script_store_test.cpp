@@ -1,10 +1,11 @@
 // Loading scripts and definition blocks into the engine's two buffers.
+#include "script/script_store.h"
+
 #include <gtest/gtest.h>
 
 #include "archive/archive_writer.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/registry.h"
-#include "script/script_store.h"
 #include "shell/engine.h"
 #include "support/test_support.h"
 
@@ -29,7 +30,8 @@ class ScriptStore : public ::testing::Test {
   }
   void open() { open_script_archives(engine_.archives, dir_.path()); }
   std::string image() const {
-    return std::string(engine_.script.image.begin(), engine_.script.image.begin() + engine_.script.size);
+    return std::string(engine_.script.image.begin(),
+                       engine_.script.image.begin() + engine_.script.size);
   }
 
   TempDir dir_;
@@ -108,7 +110,8 @@ TEST_F(ScriptStore, AMemberLargerThanTheBufferIsRefusedWhileOneThatFillsItLoads)
 }
 
 TEST_F(ScriptStore, TheDefinitionComesFromConfigOrIsEmptyWithOneLine) {
-  write_archive("vs_data.vsa", {{"_config", stored(std::string("TITLE:Demo\0FONT_SIZE:20\0", 24))}});
+  write_archive("vs_data.vsa",
+                {{"_config", stored(std::string("TITLE:Demo\0FONT_SIZE:20\0", 24))}});
   open();
   engine_.read_game_definition();
   EXPECT_EQ(engine_.definition.TITLE, "Demo");

@@ -21,7 +21,7 @@
 namespace vestra::test {
 
 using ArchiveSources = std::map<std::string, std::string>;  // member -> content
-using GameSources = std::map<std::string, ArchiveSources>;   // archive -> members
+using GameSources = std::map<std::string, ArchiveSources>;  // archive -> members
 
 // False, with a test failure carrying vsa's message, when vsa refuses a source.
 bool build_game(const std::filesystem::path& dir, const GameSources& archives);

@@ -72,15 +72,19 @@ Args parse_args(int argc, char** argv) {
     };
     if (arg == "--layout") {
       std::string_view v = value();
-      if (v == "A" || v == "a") a.layout = ArchiveLayout::A;
-      else if (v == "B" || v == "b") a.layout = ArchiveLayout::B;
-      else if (a.error.empty()) a.error = "--layout takes A or B, not '" + std::string(v) + "'";
+      if (v == "A" || v == "a")
+        a.layout = ArchiveLayout::A;
+      else if (v == "B" || v == "b")
+        a.layout = ArchiveLayout::B;
+      else if (a.error.empty())
+        a.error = "--layout takes A or B, not '" + std::string(v) + "'";
     } else if (arg == "--width") {
       std::string_view v = value();
       int32_t w = 0;
       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), w);
       if (ec != std::errc() || end != v.data() + v.size() || w < 2 || w > 4096) {
-        if (a.error.empty()) a.error = "--width takes a number from 2 to 4096, not '" + std::string(v) + "'";
+        if (a.error.empty())
+          a.error = "--width takes a number from 2 to 4096, not '" + std::string(v) + "'";
       } else {
         a.width = w;
       }
@@ -205,10 +209,12 @@ int extract(const Args& a) {
     if (layout == ArchiveLayout::B) vsa::extracted_form(archive.filename().string(), name, out);
     // Names that differ only in bytes without a UTF-8 form would share a file.
     if (!written.insert(name).second) {
-      status = fail(archive.string() + ": a second member would be written as " + name + ": skipped");
+      status =
+          fail(archive.string() + ": a second member would be written as " + name + ": skipped");
       continue;
     }
-    if (!write_file_atomic(dir / name, out)) status = fail((dir / name).string() + ": cannot write");
+    if (!write_file_atomic(dir / name, out))
+      status = fail((dir / name).string() + ": cannot write");
   }
   return status;
 }
@@ -248,8 +254,8 @@ int pack(const Args& a) {
   auto bytes = build_archive(*a.layout, width, members, error);
   if (!bytes) return fail(archive.string() + ": " + sjis::to_utf8(error));
   if (archive.has_parent_path()) fs::create_directories(archive.parent_path(), ec);
-  if (!write_file_atomic(archive, std::string_view(reinterpret_cast<const char*>(bytes->data()),
-                                                   bytes->size())))
+  if (!write_file_atomic(
+          archive, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))
     return fail(archive.string() + ": cannot write");
   return 0;
 }

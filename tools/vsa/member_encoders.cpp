@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "archive/jpeg_picture.h"
 #include "archive/packed_picture_encoder.h"
@@ -79,11 +79,8 @@ Encoder pick_encoder(const fs::path& file, const PackOptions& options) {
   // The script archives hold nothing but scripts, whatever the extension.
   if (options.layout == ArchiveLayout::A) return Encoder::Script;
   static const std::pair<std::string_view, Encoder> kByExtension[] = {
-      {".jpg", Encoder::AsIs},
-      {".jpeg", Encoder::AsIs},
-      {".ogg", Encoder::AsIs},
-      {".png", Encoder::Picture},
-      {".wav", Encoder::Sound},
+      {".jpg", Encoder::AsIs},    {".jpeg", Encoder::AsIs}, {".ogg", Encoder::AsIs},
+      {".png", Encoder::Picture}, {".wav", Encoder::Sound},
   };
   const std::string ext = lower_extension(file);
   for (const auto& [extension, encoder] : kByExtension)

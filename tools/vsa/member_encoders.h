@@ -14,8 +14,8 @@ namespace vestra::vsa {
 
 struct PackOptions {
   ArchiveLayout layout = ArchiveLayout::B;
-  int32_t width = 0;          // layout B name width; 0: chosen by pack
-  std::string archive_name;   // the archive's file name, e.g. "vs_gjp.vsa"
+  int32_t width = 0;         // layout B name width; 0: chosen by pack
+  std::string archive_name;  // the archive's file name, e.g. "vs_gjp.vsa"
 };
 
 struct EncodedMember {

@@ -19,7 +19,8 @@ bool is_utf8(std::string_view text) {
       if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
     if (n == 3) {
       auto b1 = static_cast<uint8_t>(text[i + 1]);
-      if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 >= 0xA0)) return false;  // overlong, surrogate
+      if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 >= 0xA0))
+        return false;  // overlong, surrogate
     }
     if (n == 4) {
       auto b1 = static_cast<uint8_t>(text[i + 1]);
