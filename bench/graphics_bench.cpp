@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "graphics/mmx.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/registry.h"
+#include "ratio_report.h"
 #include "shell/engine.h"
 
 namespace {
@@ -134,21 +134,10 @@ BENCHMARK(PresentFrame);
 
 int main(int argc, char** argv) {
   register_kernels();
-  benchmark::Initialize(&argc, argv);
-  struct Collect : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const std::string& name, const char* reference) {
-    if (reporter.ns.count(name) && reporter.ns[reference] > 0)
-      std::printf("%s ratio=%.3f\n", name.c_str(), reporter.ns[name] / reporter.ns[reference]);
-  };
   std::printf("fast form: %s\n", mmx::kernels().name);
+  std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [name, run] : kernels())
-    for (const RowKernels* k : forms) ratio(name + "/" + k->name, "Memcpy");
-  ratio("PresentFrame", "Memcpy");
+    for (const RowKernels* k : forms) pairs.emplace_back(name + "/" + k->name, "Memcpy");
+  pairs.emplace_back("PresentFrame", "Memcpy");
+  vestra::bench::run_with_ratios(argc, argv, pairs);
 }

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
 #include "archive/jpeg_picture.h"
 #include "archive/packed_picture.h"
 #include "archive/packed_picture_encoder.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -77,15 +77,5 @@ BENCHMARK(PackedDecode);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  struct Collect : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.ns["JpegDecode"] > 0)
-    std::printf("PackedDecode ratio=%.3f\n", reporter.ns["PackedDecode"] / reporter.ns["JpegDecode"]);
+  vestra::bench::run_with_ratios(argc, argv, {{"PackedDecode", "JpegDecode"}});
 }

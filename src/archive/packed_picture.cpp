@@ -126,7 +126,7 @@ size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
     op += length;
   }
   // A short stream leaves the rest zero, not what the fast copies put there.
-  std::memset(op, 0, static_cast<size_t>(oend - op));
+  if (op < oend) std::memset(op, 0, static_cast<size_t>(oend - op));
   return static_cast<size_t>(op - base);
 }
 
