@@ -94,28 +94,50 @@ void WriteWadyHeader(const WadyHeader& h, uint8_t* p) {
   write_u16le(p + 46, h.format.bits_per_sample);
 }
 
-void DecodeMusic(const uint8_t* code, int16_t* out, int scale, int16_t& left, int16_t& right,
-                 int channels, size_t frames, bool silent) {
-  const int16_t* d = music_steps().data();
-  int16_t l = left, r = right;
-  auto step = [&](int16_t v, uint8_t b) {
-    return b >= 0x80 ? wrap16(b * 512) : wrap16(v + scale * d[b]);
-  };
-  if (channels == 1) {
-    for (size_t i = 0; i < frames; ++i) {
-      l = step(l, code[i]);
-      out[i] = silent ? 0 : l;
-    }
-  } else {
-    for (size_t i = 0; i < frames; ++i) {
-      l = step(l, code[2 * i]);
-      r = step(r, code[2 * i + 1]);
-      out[2 * i] = silent ? 0 : l;
-      out[2 * i + 1] = silent ? 0 : r;
+namespace {
+
+// Per code byte the running value is either kept (steps) or dropped (levels),
+// then a constant is added; only the low 16 bits count, so uint32 wraps freely.
+struct MusicCodeTable {
+  uint32_t keep[256];
+  uint32_t add[256];
+  explicit MusicCodeTable(int scale) {
+    const int16_t* d = music_steps().data();
+    for (int b = 0; b < 256; ++b) {
+      keep[b] = b >= 0x80 ? 0 : 0xFFFFFFFFu;
+      add[b] = static_cast<uint32_t>(b >= 0x80 ? b * 512 : scale * d[b]);
     }
   }
-  left = l;
-  right = r;
+};
+
+template <int Channels, bool Silent>
+void decode_music_frames(const MusicCodeTable& t, const uint8_t* code, int16_t* out,
+                         uint32_t& l, uint32_t& r, size_t frames) {
+  for (size_t i = 0; i < frames; ++i) {
+    for (int c = 0; c < Channels; ++c) {
+      uint32_t& v = c == 0 ? l : r;
+      const uint8_t b = code[i * Channels + c];
+      v = (v & t.keep[b]) + t.add[b];
+      out[i * Channels + c] = Silent ? int16_t{0} : static_cast<int16_t>(static_cast<uint16_t>(v));
+    }
+  }
+}
+
+}  // namespace
+
+void DecodeMusic(const uint8_t* code, int16_t* out, int scale, int16_t& left, int16_t& right,
+                 int channels, size_t frames, bool silent) {
+  const MusicCodeTable table(scale);
+  uint32_t l = static_cast<uint16_t>(left), r = static_cast<uint16_t>(right);
+  if (channels == 1) {
+    silent ? decode_music_frames<1, true>(table, code, out, l, r, frames)
+           : decode_music_frames<1, false>(table, code, out, l, r, frames);
+  } else {
+    silent ? decode_music_frames<2, true>(table, code, out, l, r, frames)
+           : decode_music_frames<2, false>(table, code, out, l, r, frames);
+  }
+  left = static_cast<int16_t>(static_cast<uint16_t>(l));
+  right = static_cast<int16_t>(static_cast<uint16_t>(r));
 }
 
 size_t DecodeEffectBlock(std::span<const uint8_t> block, int16_t* out, int step, size_t samples) {
