@@ -65,16 +65,19 @@ using Kernel = std::function<void(Pictures&, const RowKernels&)>;
 
 const std::vector<std::pair<std::string, Kernel>>& kernels() {
   static const std::vector<std::pair<std::string, Kernel>> list = {
-      {"FrameCrossfade", [](Pictures& p, const RowKernels& k) { mmx::frame_crossfade(p.a, p.b, 100, p.out, k); }},
+      {"FrameCrossfade",
+       [](Pictures& p, const RowKernels& k) { mmx::frame_crossfade(p.a, p.b, 100, p.out, k); }},
       {"TileCrossfade",
        [](Pictures& p, const RowKernels& k) {
          for (int y = 0; y < 600; y += 60)
            for (int x = 0; x < 800; x += 80) mmx::tile_crossfade(p.a, p.b, x, y, 77, p.out, k);
        }},
-      {"FrameMaskBlend", [](Pictures& p, const RowKernels& k) { mmx::frame_mask_blend(p.a, p.b, p.mask, p.out, k); }},
+      {"FrameMaskBlend",
+       [](Pictures& p, const RowKernels& k) { mmx::frame_mask_blend(p.a, p.b, p.mask, p.out, k); }},
       {"RowMaskBlend",
        [](Pictures& p, const RowKernels& k) {
-         for (int y = 0; y < 600; ++y) mmx::row_mask_blend(p.a.row(y), p.b.row(y), p.mask.row(y), 300, p.out.row(y), k);
+         for (int y = 0; y < 600; ++y)
+           mmx::row_mask_blend(p.a.row(y), p.b.row(y), p.mask.row(y), 300, p.out.row(y), k);
        }},
       {"WeightedRowBlend",
        [](Pictures& p, const RowKernels& k) {
@@ -84,14 +87,23 @@ const std::vector<std::pair<std::string, Kernel>>& kernels() {
        }},
       {"PixelCountBlend",
        [](Pictures& p, const RowKernels& k) {
-         for (int y = 0; y < 600; ++y) mmx::pixel_count_blend(p.a.row(y), p.b.row(y), 800, 60, p.out.row(y), k);
+         for (int y = 0; y < 600; ++y)
+           mmx::pixel_count_blend(p.a.row(y), p.b.row(y), 800, 60, p.out.row(y), k);
        }},
-      {"BrightnessScale", [](Pictures& p, const RowKernels& k) { mmx::brightness_scale(p.a, p.out, 180, k); }},
-      {"AddConstant", [](Pictures& p, const RowKernels& k) { mmx::add_constant(p.a, p.out, 40, k); }},
-      {"SubtractConstant", [](Pictures& p, const RowKernels& k) { mmx::subtract_constant(p.a, p.out, 40, k); }},
-      {"SeparateMaskDraw", [](Pictures& p, const RowKernels& k) { mmx::separate_mask_draw(p.out, p.b, p.mask, 0, 0, k); }},
-      {"SideBySideDraw", [](Pictures& p, const RowKernels& k) { mmx::side_by_side_draw(p.out, 0, p.wide, 0, k); }},
-      {"StackedDraw", [](Pictures& p, const RowKernels& k) { mmx::stacked_draw(p.out, 0, p.tall, 0, k); }},
+      {"BrightnessScale",
+       [](Pictures& p, const RowKernels& k) { mmx::brightness_scale(p.a, p.out, 180, k); }},
+      {"AddConstant",
+       [](Pictures& p, const RowKernels& k) { mmx::add_constant(p.a, p.out, 40, k); }},
+      {"SubtractConstant",
+       [](Pictures& p, const RowKernels& k) { mmx::subtract_constant(p.a, p.out, 40, k); }},
+      {"SeparateMaskDraw",
+       [](Pictures& p, const RowKernels& k) {
+         mmx::separate_mask_draw(p.out, p.b, p.mask, 0, 0, k);
+       }},
+      {"SideBySideDraw",
+       [](Pictures& p, const RowKernels& k) { mmx::side_by_side_draw(p.out, 0, p.wide, 0, k); }},
+      {"StackedDraw",
+       [](Pictures& p, const RowKernels& k) { mmx::stacked_draw(p.out, 0, p.tall, 0, k); }},
   };
   return list;
 }
@@ -103,13 +115,14 @@ void register_kernels() {
   for (const auto& [name, run] : kernels())
     for (const RowKernels* k : forms) {
       if (k == &mmx::avx2_kernels() && !mmx::has_avx2()) continue;
-      benchmark::RegisterBenchmark((name + "/" + k->name).c_str(), [run = run, k](benchmark::State& state) {
-        Pictures& p = pictures();
-        for (auto _ : state) {
-          run(p, *k);
-          benchmark::ClobberMemory();
-        }
-      });
+      benchmark::RegisterBenchmark((name + "/" + k->name).c_str(),
+                                   [run = run, k](benchmark::State& state) {
+                                     Pictures& p = pictures();
+                                     for (auto _ : state) {
+                                       run(p, *k);
+                                       benchmark::ClobberMemory();
+                                     }
+                                   });
     }
 }
 

@@ -1,10 +1,10 @@
 #include "archive/jpeg_picture.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-
-#include <jpeglib.h>
 
 namespace vestra {
 
@@ -32,8 +32,7 @@ struct Decoder {
   ErrorManager err{};
 };
 
-bool run_decoder(Decoder& d, std::span<const uint8_t> data, Surface& scratch,
-                 uint64_t max_pixels) {
+bool run_decoder(Decoder& d, std::span<const uint8_t> data, Surface& scratch, uint64_t max_pixels) {
   if (setjmp(d.err.jump)) return false;
   jpeg_mem_src(&d.cinfo, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&d.cinfo, TRUE);
@@ -42,8 +41,8 @@ bool run_decoder(Decoder& d, std::span<const uint8_t> data, Surface& scratch,
   jpeg_start_decompress(&d.cinfo);
   const uint64_t pixels = uint64_t{d.cinfo.output_width} * d.cinfo.output_height;
   if (pixels > max_pixels || d.cinfo.output_components != 3) {
-    std::snprintf(d.err.message, sizeof d.err.message, "%ux%u is too large",
-                  d.cinfo.output_width, d.cinfo.output_height);
+    std::snprintf(d.err.message, sizeof d.err.message, "%ux%u is too large", d.cinfo.output_width,
+                  d.cinfo.output_height);
     return false;
   }
   scratch.resize(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));

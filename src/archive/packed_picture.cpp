@@ -177,7 +177,8 @@ void delta_decode(std::span<uint8_t> raster) {
 namespace {
 
 // The stages after the header, into a raster of exactly R bytes.
-void decode_stages(const PackedHeader& h, std::span<const uint8_t> data, std::span<uint8_t> raster) {
+void decode_stages(const PackedHeader& h, std::span<const uint8_t> data,
+                   std::span<uint8_t> raster) {
   const size_t raw = raster.size();
   if (!(h.flags & kPackedRle)) {
     lz_decode(data, raster);

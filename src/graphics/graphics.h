@@ -24,12 +24,12 @@ struct SurfaceSet {
   Surface novel;       // the full-screen text page
   Surface scratch;     // split sprite pictures
   std::array<Surface, 5> sprite_pictures, sprite_masks;  // 200x600 until loaded
-  Surface parts;       // set by partsload
+  Surface parts;                                         // set by partsload
 };
 
 struct Graphics {
   SurfaceSet surfaces;
-  uint32_t frame_mark = 0;  // the frame clock
+  uint32_t frame_mark = 0;   // the frame clock
   bool full_screen = false;  // exclusive full screen (SMode 1) is active
   bool borderless = false;   // the window covers the desktop (SMode 2)
 };

@@ -50,7 +50,7 @@ void ref_subtract(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
   for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(std::max(0, s[i] - v));
 }
 
-constexpr RowKernels kReference{"scalar",  ref_weighted, ref_masked, ref_masked_groups,
+constexpr RowKernels kReference{"scalar",  ref_weighted, ref_masked,  ref_masked_groups,
                                 ref_scale, ref_add,      ref_subtract};
 
 #ifdef VESTRA_X86
@@ -76,7 +76,9 @@ inline __m128i mask16(__m128i a, __m128i b, __m128i m) {
   return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
 }
 
-inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i load16(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 inline void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 void sse2_weighted(const uint8_t* p, const uint8_t* q, size_t n, int a, uint8_t* out) {
@@ -89,7 +91,8 @@ void sse2_weighted(const uint8_t* p, const uint8_t* q, size_t n, int a, uint8_t*
 
 void sse2_masked(const uint8_t* a, const uint8_t* b, const uint8_t* m, size_t n, uint8_t* out) {
   size_t i = 0;
-  for (; i + 16 <= n; i += 16) store16(out + i, mask16(load16(a + i), load16(b + i), load16(m + i)));
+  for (; i + 16 <= n; i += 16)
+    store16(out + i, mask16(load16(a + i), load16(b + i), load16(m + i)));
   ref_masked(a + i, b + i, m + i, n - i, out + i);
 }
 
@@ -283,7 +286,8 @@ void tile_crossfade(const Surface& fresh, const Surface& old, int x, int y, int 
   const int x0 = std::max(x, 0), x1 = std::min(x + 80, w);
   const int y0 = std::max(y, 0), y1 = std::min(y + 60, h);
   const size_t at = row_bytes(x0), n = row_bytes(x1 - x0);
-  for (int r = y0; r < y1; ++r) k.weighted(fresh.row(r) + at, old.row(r) + at, n, e, work.row(r) + at);
+  for (int r = y0; r < y1; ++r)
+    k.weighted(fresh.row(r) + at, old.row(r) + at, n, e, work.row(r) + at);
 }
 
 void frame_mask_blend(const Surface& a, const Surface& b, const Surface& mask, Surface& out,
@@ -309,8 +313,8 @@ void subtract_constant(const Surface& source, Surface& out, int v, const RowKern
   for (int y = 0; y < h; ++y) k.subtract(source.row(y), row_bytes(w), clamp_byte(v), out.row(y));
 }
 
-void row_mask_blend(const uint8_t* a, const uint8_t* b, const uint8_t* m, int groups,
-                    uint8_t* out, const RowKernels& k) {
+void row_mask_blend(const uint8_t* a, const uint8_t* b, const uint8_t* m, int groups, uint8_t* out,
+                    const RowKernels& k) {
   if (groups > 0) k.masked_groups(a, b, m, static_cast<size_t>(groups), out);
 }
 
@@ -321,8 +325,8 @@ void WeightedRowBlend::blend(const uint8_t* p, const uint8_t* q, int groups, uin
   if (groups > 0) k.weighted(p, q, static_cast<size_t>(groups) * 8, a_, out);
 }
 
-void constant_opacity_row_blend(const uint8_t* p, const uint8_t* q, int groups, int a,
-                                uint8_t* out, const RowKernels& k) {
+void constant_opacity_row_blend(const uint8_t* p, const uint8_t* q, int groups, int a, uint8_t* out,
+                                const RowKernels& k) {
   if (groups > 0) k.weighted(p, q, static_cast<size_t>(groups) * 8, clamp_weight(a), out);
 }
 

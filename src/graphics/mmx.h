@@ -49,14 +49,13 @@ void frame_mask_blend(const Surface& a, const Surface& b, const Surface& mask, S
 // min(255, (source x v) >> 8)
 void brightness_scale(const Surface& source, Surface& out, int v, const RowKernels& k = kernels());
 void add_constant(const Surface& source, Surface& out, int v, const RowKernels& k = kernels());
-void subtract_constant(const Surface& source, Surface& out, int v,
-                       const RowKernels& k = kernels());
+void subtract_constant(const Surface& source, Surface& out, int v, const RowKernels& k = kernels());
 
 // --- row kernels ---
 
 // A group whose 8 mask bytes are all 0 leaves A as it is; others blend.
-void row_mask_blend(const uint8_t* a, const uint8_t* b, const uint8_t* m, int groups,
-                    uint8_t* out, const RowKernels& k = kernels());
+void row_mask_blend(const uint8_t* a, const uint8_t* b, const uint8_t* m, int groups, uint8_t* out,
+                    const RowKernels& k = kernels());
 
 // The weight is set once and then used for many rows.
 class WeightedRowBlend {
@@ -71,8 +70,8 @@ class WeightedRowBlend {
 };
 
 // (Q x a + P x (256 - a)) >> 8 over `groups` groups of 8 bytes
-void constant_opacity_row_blend(const uint8_t* p, const uint8_t* q, int groups, int a,
-                                uint8_t* out, const RowKernels& k = kernels());
+void constant_opacity_row_blend(const uint8_t* p, const uint8_t* q, int groups, int a, uint8_t* out,
+                                const RowKernels& k = kernels());
 // (Q x b + P x (256 - b)) >> 8 over floor(3n / 8) groups; the bytes after them stay
 void pixel_count_blend(const uint8_t* p, const uint8_t* q, int n, int b, uint8_t* out,
                        const RowKernels& k = kernels());

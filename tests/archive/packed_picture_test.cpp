@@ -44,7 +44,8 @@ TEST(PackedLz, TokenKinds) {
     Bytes got, want;
   } cases[] = {
       // control 1000 0000: a literal run of (0 >> 2) + 9 bytes
-      {"literal run 0x03 copies 9", lz({0x80, 0x03, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 100),
+      {"literal run 0x03 copies 9",
+       lz({0x80, 0x03, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 100),
        {1, 2, 3, 4, 5, 6, 7, 8, 9}},
       // 0x7F: (0x7F >> 2) + 9 = 40 bytes
       {"literal run 0x7F copies 40",
@@ -67,7 +68,8 @@ TEST(PackedLz, TokenKinds) {
       // f = 0x80, g = 0x21: distance (0 << 4) + 2 + 1 = 3, length 1 + 3 = 4
       {"medium match", lz({0x10, 1, 2, 3, 0x80, 0x21}, 100), {1, 2, 3, 1, 2, 3, 1}},
       // nine literals: a second control byte after the eighth token
-      {"control byte after eight tokens", lz({0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x00, 9}, 100),
+      {"control byte after eight tokens",
+       lz({0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x00, 9}, 100),
        {1, 2, 3, 4, 5, 6, 7, 8, 9}},
       // a literal run stops at the target length
       {"output stops at the target", lz({0x80, 0x03, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4), {1, 2, 3, 4}},
@@ -150,15 +152,24 @@ TEST(PackedPicture, WholePictures) {
   } cases[] = {
       {"1x1 without RLE", packed(0, 1, 1, {0x00, 10, 20, 30}), 1, 1, {10, 20, 30}},
       // RLE: C0 01 05 01 01 = pixel (5, 1, 1) twice; delta then gives (5,1,1) (10,2,2)
-      {"RLE and delta", packed(0xC0, 2, 1, {0x00, 0xC0, 0x01, 5, 1, 1}, 5), 2, 1,
+      {"RLE and delta",
+       packed(0xC0, 2, 1, {0x00, 0xC0, 0x01, 5, 1, 1}, 5),
+       2,
+       1,
        {5, 1, 1, 10, 2, 2}},
       // rows are copied whole: 2x2, rows 6 bytes each
-      {"two rows", packed(0, 2, 2, {0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x00, 9, 10, 11, 12}), 2, 2,
+      {"two rows",
+       packed(0, 2, 2, {0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x00, 9, 10, 11, 12}),
+       2,
+       2,
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
       // the stream stops short: the rest of the raster is zero
       {"short stream", packed(0, 2, 1, {0x00, 1, 2}), 2, 1, {1, 2, 0, 0, 0, 0}},
       // the LZ length claims far more than the stream gives
-      {"LZ length beyond the stream", packed(0x40, 1, 1, {0x00, 0x02, 4, 5, 6}, 1 << 30), 1, 1,
+      {"LZ length beyond the stream",
+       packed(0x40, 1, 1, {0x00, 0x02, 4, 5, 6}, 1 << 30),
+       1,
+       1,
        {4, 5, 6}},
       // the header's length is larger than the member: only the member is read
       {"length beyond the member",
@@ -168,14 +179,18 @@ TEST(PackedPicture, WholePictures) {
          m[5] = 0xFF;
          return m;
        }(),
-       1, 1, {1, 2, 3}},
+       1,
+       1,
+       {1, 2, 3}},
       {"negative length reads nothing",
        [] {
          Bytes m = packed(0, 1, 1, {0x00, 1, 2, 3});
          m[7] = 0x80;
          return m;
        }(),
-       1, 1, {0, 0, 0}},
+       1,
+       1,
+       {0, 0, 0}},
       {"empty picture", packed(0, 0, 5, {}), 0, 5, {}},
   };
   for (const auto& c : cases) {
@@ -243,8 +258,8 @@ TEST(PackedEncoder, EveryStageChoiceRoundTrips) {
       ASSERT_TRUE(decode_packed_picture(*e, back));
       ASSERT_EQ(back.width(), pic.width());
       ASSERT_EQ(back.height(), pic.height());
-      ASSERT_EQ(pixels_of(back), pixels_of(pic)) << pic.width() << "x" << pic.height() << " flags "
-                                                 << int{flags};
+      ASSERT_EQ(pixels_of(back), pixels_of(pic))
+          << pic.width() << "x" << pic.height() << " flags " << int{flags};
     }
     auto best = encode_packed_picture(pic);
     ASSERT_TRUE(best);

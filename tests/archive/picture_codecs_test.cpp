@@ -27,7 +27,8 @@ Surface gradient(int w, int h) {
 int max_difference(const Surface& a, const Surface& b) {
   int worst = 0;
   for (int y = 0; y < a.height(); ++y)
-    for (int i = 0; i < a.width() * 3; ++i) worst = std::max(worst, std::abs(a.row(y)[i] - b.row(y)[i]));
+    for (int i = 0; i < a.width() * 3; ++i)
+      worst = std::max(worst, std::abs(a.row(y)[i] - b.row(y)[i]));
   return worst;
 }
 

@@ -31,7 +31,8 @@ int max_difference(const Surface& a, const Surface& b) {
   if (a.width() != b.width() || a.height() != b.height()) return 999;
   int worst = 0;
   for (int y = 0; y < a.height(); ++y)
-    for (int i = 0; i < a.width() * 3; ++i) worst = std::max(worst, std::abs(a.row(y)[i] - b.row(y)[i]));
+    for (int i = 0; i < a.width() * 3; ++i)
+      worst = std::max(worst, std::abs(a.row(y)[i] - b.row(y)[i]));
   return worst;
 }
 
@@ -41,7 +42,9 @@ class VsaPictures : public ::testing::Test {
     fs::create_directories(dir / "src");
     ASSERT_TRUE(write_png_file(dir / "src" / "Bg01.png", pic));
   }
-  test::RunResult vsa(const std::vector<std::string>& args) { return test::run_program(VSA_BIN, args); }
+  test::RunResult vsa(const std::vector<std::string>& args) {
+    return test::run_program(VSA_BIN, args);
+  }
 
   test::TempDir dir;
   Surface pic = picture(61, 47);

@@ -32,7 +32,8 @@ class ImageLoader : public ::testing::Test {
     auto bytes = build_archive(ArchiveLayout::B, 32, members, error);
     EXPECT_TRUE(bytes) << error;
     std::ofstream(dir / file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+        .write(reinterpret_cast<const char*>(bytes->data()),
+               static_cast<std::streamsize>(bytes->size()));
     return read_archive_index(dir / file, ArchiveLayout::B);
   }
   static Bytes packed(const Surface& s) { return *encode_packed_picture(s); }
@@ -41,8 +42,8 @@ class ImageLoader : public ::testing::Test {
 TEST_F(ImageLoader, SearchOrderIsJpegThenVolumesThreeTwoOne) {
   archives.jpeg = put("vs_gjp.vsa", {{"BOTH", encode_jpeg(flat(8, 8, 0x808080))}});
   archives.graphics[0] = put("vs_gra.vsa", {{"BOTH", packed(flat(2, 2, 1))},
-                                             {"V1V3", packed(flat(1, 1, 0x000011))},
-                                             {"ONLY1", packed(flat(3, 1, 0x0000FF))}});
+                                            {"V1V3", packed(flat(1, 1, 0x000011))},
+                                            {"ONLY1", packed(flat(3, 1, 0x0000FF))}});
   archives.graphics[1] = put("vs_gra2.vsa", {{"V2", packed(flat(5, 1, 0))}});
   archives.graphics[2] = put("vs_gra3.vsa", {{"V1V3", packed(flat(1, 2, 0x000033))}});
   struct Case {

@@ -49,7 +49,8 @@ TEST(PixelKernels, HandWorkedBytes) {
   Surface m0 = solid(1, 1, 0), m128 = solid(1, 1, 128), m255 = solid(1, 1, 255);
   const Case cases[] = {
       {"crossfade a=0 is old", one([&](Surface& o) { frame_crossfade(b200, a100, 0, o); }), 100},
-      {"crossfade a=256 is new", one([&](Surface& o) { frame_crossfade(b200, a100, 256, o); }), 200},
+      {"crossfade a=256 is new", one([&](Surface& o) { frame_crossfade(b200, a100, 256, o); }),
+       200},
       // (200*128 + 100*128) >> 8 = 150
       {"crossfade a=128", one([&](Surface& o) { frame_crossfade(b200, a100, 128, o); }), 150},
       // (100*127 + 200*128) >> 8 = 38300 >> 8 = 149
@@ -211,7 +212,8 @@ TEST_P(FastForms, RowPrimitivesMatchTheReference) {
     const uint8_t *pa = a.data() + off, *pb = b.data() + off, *pm = m.data() + off;
     check("weighted", [&](const RowKernels& k, uint8_t* o) { k.weighted(pa, pb, n, w, o); });
     check("masked", [&](const RowKernels& k, uint8_t* o) { k.masked(pa, pb, pm, n, o); });
-    check("groups", [&](const RowKernels& k, uint8_t* o) { k.masked_groups(pa, pb, pm, groups, o); });
+    check("groups",
+          [&](const RowKernels& k, uint8_t* o) { k.masked_groups(pa, pb, pm, groups, o); });
     check("scale", [&](const RowKernels& k, uint8_t* o) { k.scale(pa, n, w, o); });
     check("add", [&](const RowKernels& k, uint8_t* o) { k.add(pa, n, c, o); });
     check("subtract", [&](const RowKernels& k, uint8_t* o) { k.subtract(pa, n, c, o); });
@@ -253,7 +255,8 @@ TEST_P(FastForms, DrawsMatchTheReferenceOnRandomPlacements) {
     ASSERT_TRUE(same(d1, d2)) << "side by side";
     Surface tall = noise(pw, ph * 2, rng, trial % 3 == 1);
     d1 = dest, d2 = dest;
-    EXPECT_EQ(stacked_draw(d1, x, tall, y, reference_kernels()), stacked_draw(d2, x, tall, y, fast));
+    EXPECT_EQ(stacked_draw(d1, x, tall, y, reference_kernels()),
+              stacked_draw(d2, x, tall, y, fast));
     ASSERT_TRUE(same(d1, d2)) << "stacked";
   }
 }
@@ -284,8 +287,7 @@ TEST_P(FastForms, FrameKernelsMatchTheReferenceOnAFullFrame) {
   ASSERT_TRUE(same(o1, o2)) << "mask blend";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, FastForms,
-                         ::testing::Values(&sse2_kernels(), &avx2_kernels()),
+INSTANTIATE_TEST_SUITE_P(Kernels, FastForms, ::testing::Values(&sse2_kernels(), &avx2_kernels()),
                          [](const auto& p) { return p.index == 0 ? "Sse2" : "Avx2WhenPresent"; });
 
 }  // namespace

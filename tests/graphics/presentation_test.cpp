@@ -29,9 +29,9 @@ class Presentation : public ::testing::Test {
 };
 
 TEST_F(Presentation, SurfacesHaveTheirStartSizes) {
-  for (const Surface* s : {&surfaces().background, &surfaces().scene, &surfaces().frame,
-                           &surfaces().previous, &surfaces().work, &surfaces().novel,
-                           &surfaces().wipe_mask, &surfaces().overlay}) {
+  for (const Surface* s :
+       {&surfaces().background, &surfaces().scene, &surfaces().frame, &surfaces().previous,
+        &surfaces().work, &surfaces().novel, &surfaces().wipe_mask, &surfaces().overlay}) {
     EXPECT_EQ(s->width(), 800);
     EXPECT_EQ(s->height(), 600);
   }
