@@ -2,7 +2,10 @@
 // Decoded sound as the sound slots take it: signed 16-bit samples, interleaved
 // left/right for stereo.
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "common/bytes.h"
 
 namespace vestra::sound {
 
@@ -15,6 +18,26 @@ struct WaveFormat {
   uint16_t block_align = 4;
   uint16_t bits_per_sample = 16;
 };
+
+inline WaveFormat read_wave_format(std::span<const uint8_t> b, size_t at) {
+  WaveFormat w;
+  w.format_tag = read_u16le(b, at);
+  w.channels = read_u16le(b, at + 2);
+  w.samples_per_sec = read_u32le(b, at + 4);
+  w.avg_bytes_per_sec = read_u32le(b, at + 8);
+  w.block_align = read_u16le(b, at + 12);
+  w.bits_per_sample = read_u16le(b, at + 14);
+  return w;
+}
+
+inline void write_wave_format(uint8_t* p, const WaveFormat& w) {
+  write_u16le(p, w.format_tag);
+  write_u16le(p + 2, w.channels);
+  write_u32le(p + 4, w.samples_per_sec);
+  write_u32le(p + 8, w.avg_bytes_per_sec);
+  write_u16le(p + 12, w.block_align);
+  write_u16le(p + 14, w.bits_per_sample);
+}
 
 inline WaveFormat pcm16_format(int channels, uint32_t rate) {
   WaveFormat f;

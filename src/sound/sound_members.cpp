@@ -1,8 +1,8 @@
 #include "sound/sound_members.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "common/sjis.h"
 #include "sound/ogg_encoder.h"
 #include "sound/wady.h"
 #include "sound/wady_encoder.h"
@@ -10,20 +10,9 @@
 
 namespace vestra::sound {
 
-namespace {
-
-bool starts_with_nocase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  return true;
-}
-
-}  // namespace
-
 SoundFamily sound_family(std::string_view archive_name) {
-  if (starts_with_nocase(archive_name, "vs_bgm")) return SoundFamily::Music;
-  if (starts_with_nocase(archive_name, "vs_ogg")) return SoundFamily::Voice;
+  if (sjis::starts_with_nocase(archive_name, "vs_bgm")) return SoundFamily::Music;
+  if (sjis::starts_with_nocase(archive_name, "vs_ogg")) return SoundFamily::Voice;
   return SoundFamily::Effect;
 }
 

@@ -65,12 +65,7 @@ std::optional<WadyHeader> ParseWadyHeader(std::span<const uint8_t> m) {
   h.loop_start = read_u32le(m, 24);
   h.loop_left = static_cast<int16_t>(read_u16le(m, 28));
   h.loop_right = static_cast<int16_t>(read_u16le(m, 30));
-  h.format.format_tag = read_u16le(m, 32);
-  h.format.channels = read_u16le(m, 34);
-  h.format.samples_per_sec = read_u32le(m, 36);
-  h.format.avg_bytes_per_sec = read_u32le(m, 40);
-  h.format.block_align = read_u16le(m, 44);
-  h.format.bits_per_sample = read_u16le(m, 46);
+  h.format = read_wave_format(m, 32);
   return h;
 }
 
@@ -86,12 +81,7 @@ void WriteWadyHeader(const WadyHeader& h, uint8_t* p) {
   write_u32le(p + 24, h.loop_start);
   write_u16le(p + 28, static_cast<uint16_t>(h.loop_left));
   write_u16le(p + 30, static_cast<uint16_t>(h.loop_right));
-  write_u16le(p + 32, h.format.format_tag);
-  write_u16le(p + 34, h.format.channels);
-  write_u32le(p + 36, h.format.samples_per_sec);
-  write_u32le(p + 40, h.format.avg_bytes_per_sec);
-  write_u16le(p + 44, h.format.block_align);
-  write_u16le(p + 46, h.format.bits_per_sample);
+  write_wave_format(p + 32, h.format);
 }
 
 namespace {
@@ -178,19 +168,39 @@ size_t DecodeEffectBlock(std::span<const uint8_t> block, int16_t* out, int step,
   return written;
 }
 
-std::optional<Pcm> DecodeWadyEffect(std::span<const uint8_t> m) {
+namespace {
+
+// The header of a WADY member whose rate (as `rate_of` takes it) is usable;
+// otherwise nothing and one line on standard error.
+std::optional<WadyHeader> checked_header(std::span<const uint8_t> m, const char* what,
+                                         uint32_t (*rate_of)(const WadyHeader&)) {
   auto h = ParseWadyHeader(m);
   if (!h) {
-    log("sound: effect is not a WADY member");
+    log("sound: ", what, " is not a WADY member");
     return std::nullopt;
   }
-  if (h->format.samples_per_sec == 0 || h->format.samples_per_sec > kMaxRate) {
-    log("sound: WADY effect with sample rate ", h->format.samples_per_sec, " refused");
+  const uint32_t rate = rate_of(*h);
+  if (rate == 0 || rate > kMaxRate) {
+    log("sound: WADY ", what, " with sample rate ", rate, " refused");
     return std::nullopt;
   }
+  return h;
+}
+
+uint32_t format_rate(const WadyHeader& h) { return h.format.samples_per_sec; }
+uint32_t format_or_stream_rate(const WadyHeader& h) {
+  return h.format.samples_per_sec ? h.format.samples_per_sec : h.sample_rate;
+}
+uint32_t stream_rate(const WadyHeader& h) { return h.sample_rate; }
+
+}  // namespace
+
+std::optional<Pcm> DecodeWadyEffect(std::span<const uint8_t> m) {
+  auto h = checked_header(m, "effect", format_rate);
+  if (!h) return std::nullopt;
   Pcm pcm;
   pcm.channels = h->effect_channels();
-  pcm.rate = h->format.samples_per_sec;
+  pcm.rate = format_rate(*h);
   pcm.format = h->format;
   const size_t ch = static_cast<size_t>(pcm.channels);
   // A byte of code yields at most 128 samples, so a header that claims more
@@ -212,19 +222,11 @@ std::optional<Pcm> DecodeWadyEffect(std::span<const uint8_t> m) {
 }
 
 std::optional<Pcm> DecodeWadyWhole(std::span<const uint8_t> m) {
-  auto h = ParseWadyHeader(m);
-  if (!h) {
-    log("sound: sound is not a WADY member");
-    return std::nullopt;
-  }
-  const uint32_t rate = h->format.samples_per_sec ? h->format.samples_per_sec : h->sample_rate;
-  if (rate == 0 || rate > kMaxRate) {
-    log("sound: WADY sound with sample rate ", rate, " refused");
-    return std::nullopt;
-  }
+  auto h = checked_header(m, "sound", format_or_stream_rate);
+  if (!h) return std::nullopt;
   Pcm pcm;
   pcm.channels = h->music_channels();
-  pcm.rate = rate;
+  pcm.rate = format_or_stream_rate(*h);
   pcm.format = h->format;
   const size_t ch = static_cast<size_t>(pcm.channels);
   const size_t code = std::min<size_t>(h->data_length, m.size() - kWadyHeaderSize);
@@ -237,15 +239,8 @@ std::optional<Pcm> DecodeWadyWhole(std::span<const uint8_t> m) {
 }
 
 std::optional<MusicStream> MusicStream::open(Bytes member) {
-  auto h = ParseWadyHeader(member);
-  if (!h) {
-    log("sound: music is not a WADY member");
-    return std::nullopt;
-  }
-  if (h->sample_rate == 0 || h->sample_rate > kMaxRate) {
-    log("sound: WADY music with sample rate ", h->sample_rate, " refused");
-    return std::nullopt;
-  }
+  auto h = checked_header(member, "music", stream_rate);
+  if (!h) return std::nullopt;
   MusicStream s;
   s.header_ = *h;
   s.channels_ = h->music_channels();

@@ -47,14 +47,7 @@ std::optional<Pcm> read_wav(std::span<const uint8_t> f, std::string* error) {
   bool have_data = false;
   for_each_chunk(f, [&](std::span<const uint8_t> id, std::span<const uint8_t> body) {
     if (is(id, "fmt ") && body.size() >= 16) {
-      WaveFormat w;
-      w.format_tag = read_u16le(body, 0);
-      w.channels = read_u16le(body, 2);
-      w.samples_per_sec = read_u32le(body, 4);
-      w.avg_bytes_per_sec = read_u32le(body, 8);
-      w.block_align = read_u16le(body, 12);
-      w.bits_per_sample = read_u16le(body, 14);
-      format = w;
+      format = read_wave_format(body, 0);
     } else if (is(id, "data")) {
       data = body;
       have_data = true;
@@ -93,12 +86,8 @@ Bytes write_wav(const Pcm& pcm, std::optional<uint32_t> loop_start) {
   tag("WAVE");
   tag("fmt ");
   append_u32le(out, 16);
-  append_u16le(out, w.format_tag);
-  append_u16le(out, w.channels);
-  append_u32le(out, w.samples_per_sec);
-  append_u32le(out, w.avg_bytes_per_sec);
-  append_u16le(out, w.block_align);
-  append_u16le(out, w.bits_per_sample);
+  out.resize(out.size() + 16);
+  write_wave_format(out.data() + out.size() - 16, w);
   tag("data");
   append_u32le(out, data_size);
   for (int16_t s : pcm.samples) append_u16le(out, static_cast<uint16_t>(s));
