@@ -1,29 +1,56 @@
 // Any bytes as the running script, stepped a bounded number of times with every
-// wait cleared, as an impatient player would.
+// wait cleared, as an impatient player would. One engine serves every input:
+// building one is far dearer than a short script.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "platform/headless/headless_platform.h"
 #include "platform/registry.h"
 #include "shell/engine.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace vestra;
-  size = std::min<size_t>(size, 16384);
-  headless::HeadlessPlatform platform{headless::Options{}};
-  platform::MemoryRegistry registry;
-  TForm1 f(platform, registry, EngineOptions{});
+namespace {
+
+struct Engine {
+  vestra::headless::HeadlessPlatform platform{vestra::headless::Options{}};
+  vestra::platform::MemoryRegistry registry;
+  vestra::TForm1 f{platform, registry, vestra::EngineOptions{}};
+};
+
+void reset(vestra::TForm1& f) {
+  auto& s = f.script;
+  s.read_offset = s.line_start = 0;
+  s.line.clear();
+  s.need_line = s.running = true;
+  s.call_stack.clear();
+  s.substitution.clear();
+  s.line_position = 0;
+  s.character_delay = 1;
+  s.flush_line = s.name_line = false;
+  s.step_line_limit = 256;
+  f.modes = vestra::Modes{};
+  f.banks.vars.fill(0);
+  f.banks.F.clear();
+  f.banks.T.clear();
+  f.banks.registers.fill("");
+  f.banks.registers[2] = "reg";
+  f.tw_set(0);
+  f.clear_text_log();
   f.definition.MOJI_MAX_X = 40;
   f.definition.MOJI_MAX2_X = 60;
-  f.banks.registers[2] = "reg";
   f.settings.Delay = 1;
-  f.script.step_line_limit = 256;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const auto engine = std::make_unique<Engine>();
+  vestra::TForm1& f = engine->f;
+  reset(f);
+  size = std::min<size_t>(size, 16384);
   std::copy(data, data + size, f.script.image.begin());
   f.script.size = static_cast<int32_t>(size);
-  f.script.read_offset = 0;
-  f.script.need_line = true;
-  f.script.running = true;
-  for (int i = 0; i < 64 && !f.closed(); ++i) {
+  for (int i = 0; i < 64; ++i) {
     f.modes.wait_state = f.modes.text_wait = f.modes.sleep_counter = 0;
     f.modes.input_mode = 0;
     f.modes.voice_wait = false;

@@ -71,6 +71,20 @@ TEST(ScriptFlow, ReturnOffTheEndKeepsTheCalledName) {
   EXPECT_EQ(d["script"]["last_loaded"], "main");
 }
 
+TEST(ScriptFlow, LoadsThatFailLeaveTheScriptRunning) {
+  TempDir dir;
+  auto d = play(dir,
+                {{"main", "*string 4,nothere\n*call $4\n!V001=1\n*call sub\n!V003=1\n\\\n"},
+                 {"sub", "*chain gone\n!V002=1\n"}},
+                "1000 dump @d.json\n");
+  EXPECT_EQ(d["V"][1], 1) << "a failed call goes on after it";
+  EXPECT_EQ(d["V"][2], 1) << "a failed chain keeps the old script";
+  EXPECT_EQ(d["V"][3], 0) << "the chain emptied the call stack: no return to main";
+  EXPECT_EQ(d["script"]["call_depth"], 0);
+  EXPECT_EQ(d["script"]["name"], "gone");
+  EXPECT_EQ(d["script"]["last_loaded"], "sub");
+}
+
 TEST(ScriptFlow, TextPageSpeakerAndLog) {
   TempDir dir;
   auto d = play(dir,
