@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -150,6 +151,10 @@ constexpr RowKernels kSse2{"sse2",     sse2_weighted, sse2_masked,  sse2_masked_
 
 #define AVX2 __attribute__((target("avx2")))
 
+// The tails run in the SSE2 forms: clear the upper halves first, or the
+// processor pays for the switch between the two encodings.
+AVX2 inline void tail() { _mm256_zeroupper(); }
+
 AVX2 inline __m256i load32(const uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -183,6 +188,7 @@ AVX2 void avx2_weighted(const uint8_t* p, const uint8_t* q, size_t n, int a, uin
                 wb = _mm256_set1_epi16(static_cast<short>(256 - a));
   size_t i = 0;
   for (; i + 32 <= n; i += 32) store32(out + i, weigh32(load32(p + i), load32(q + i), wa, wb));
+  tail();
   sse2_weighted(p + i, q + i, n - i, a, out + i);
 }
 
@@ -191,6 +197,7 @@ AVX2 void avx2_masked(const uint8_t* a, const uint8_t* b, const uint8_t* m, size
   size_t i = 0;
   for (; i + 32 <= n; i += 32)
     store32(out + i, mask32(load32(a + i), load32(b + i), load32(m + i)));
+  tail();
   sse2_masked(a + i, b + i, m + i, n - i, out + i);
 }
 
@@ -209,6 +216,7 @@ AVX2 void avx2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* 
     __m256i r = mask32(av, load32(b + i), mv);
     store32(out + i, _mm256_blendv_epi8(r, av, clear));
   }
+  tail();
   sse2_masked_groups(a + i, b + i, m + i, (n - i) / 8, out + i);
 }
 
@@ -221,6 +229,7 @@ AVX2 void avx2_scale(const uint8_t* s, size_t n, int v, uint8_t* out) {
     __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, z), f), 8);
     store32(out + i, _mm256_packus_epi16(lo, hi));
   }
+  tail();
   sse2_scale(s + i, n - i, v, out + i);
 }
 
@@ -228,6 +237,7 @@ AVX2 void avx2_add(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
   const __m256i c = _mm256_set1_epi8(static_cast<char>(v));
   size_t i = 0;
   for (; i + 32 <= n; i += 32) store32(out + i, _mm256_adds_epu8(load32(s + i), c));
+  tail();
   sse2_add(s + i, n - i, v, out + i);
 }
 
@@ -235,6 +245,7 @@ AVX2 void avx2_subtract(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
   const __m256i c = _mm256_set1_epi8(static_cast<char>(v));
   size_t i = 0;
   for (; i + 32 <= n; i += 32) store32(out + i, _mm256_subs_epu8(load32(s + i), c));
+  tail();
   sse2_subtract(s + i, n - i, v, out + i);
 }
 
@@ -249,6 +260,19 @@ int clamp_weight(int a) { return std::clamp(a, 0, 256); }
 uint8_t clamp_byte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 size_t row_bytes(int width) { return static_cast<size_t>(width) * 3; }
+
+// Calls f(y, bytes) for each row of the w x h area, or once for the whole area
+// when every surface holds its rows at that width without padding.
+template <typename F>
+void for_rows(int w, int h, std::initializer_list<const Surface*> all, F&& f) {
+  bool whole = true;
+  for (const Surface* s : all) whole = whole && s->width() == w && s->stride() == w * 3;
+  if (whole) {
+    if (h > 0) f(0, row_bytes(w) * static_cast<size_t>(h));
+    return;
+  }
+  for (int y = 0; y < h; ++y) f(y, row_bytes(w));
+}
 
 }  // namespace
 
@@ -274,7 +298,8 @@ void frame_crossfade(const Surface& fresh, const Surface& old, int a, Surface& o
   a = clamp_weight(a);
   const int w = std::min({fresh.width(), old.width(), out.width()});
   const int h = std::min({fresh.height(), old.height(), out.height()});
-  for (int y = 0; y < h; ++y) k.weighted(old.row(y), fresh.row(y), row_bytes(w), a, out.row(y));
+  for_rows(w, h, {&fresh, &old, &out},
+           [&](int y, size_t n) { k.weighted(old.row(y), fresh.row(y), n, a, out.row(y)); });
 }
 
 void tile_crossfade(const Surface& fresh, const Surface& old, int x, int y, int e, Surface& work,
@@ -294,23 +319,28 @@ void frame_mask_blend(const Surface& a, const Surface& b, const Surface& mask, S
                       const RowKernels& k) {
   const int w = std::min({a.width(), b.width(), mask.width(), out.width()});
   const int h = std::min({a.height(), b.height(), mask.height(), out.height()});
-  for (int y = 0; y < h; ++y) k.masked(a.row(y), b.row(y), mask.row(y), row_bytes(w), out.row(y));
+  for_rows(w, h, {&a, &b, &mask, &out},
+           [&](int y, size_t n) { k.masked(a.row(y), b.row(y), mask.row(y), n, out.row(y)); });
 }
 
 void brightness_scale(const Surface& source, Surface& out, int v, const RowKernels& k) {
   v = clamp_weight(v);
   const int w = std::min(source.width(), out.width()), h = std::min(source.height(), out.height());
-  for (int y = 0; y < h; ++y) k.scale(source.row(y), row_bytes(w), v, out.row(y));
+  for_rows(w, h, {&source, &out},
+           [&](int y, size_t n) { k.scale(source.row(y), n, v, out.row(y)); });
 }
 
 void add_constant(const Surface& source, Surface& out, int v, const RowKernels& k) {
   const int w = std::min(source.width(), out.width()), h = std::min(source.height(), out.height());
-  for (int y = 0; y < h; ++y) k.add(source.row(y), row_bytes(w), clamp_byte(v), out.row(y));
+  const uint8_t c = clamp_byte(v);
+  for_rows(w, h, {&source, &out}, [&](int y, size_t n) { k.add(source.row(y), n, c, out.row(y)); });
 }
 
 void subtract_constant(const Surface& source, Surface& out, int v, const RowKernels& k) {
   const int w = std::min(source.width(), out.width()), h = std::min(source.height(), out.height());
-  for (int y = 0; y < h; ++y) k.subtract(source.row(y), row_bytes(w), clamp_byte(v), out.row(y));
+  const uint8_t c = clamp_byte(v);
+  for_rows(w, h, {&source, &out},
+           [&](int y, size_t n) { k.subtract(source.row(y), n, c, out.row(y)); });
 }
 
 void row_mask_blend(const uint8_t* a, const uint8_t* b, const uint8_t* m, int groups, uint8_t* out,
