@@ -162,7 +162,9 @@ TEST(DesktopWindow, OpensWithItsCaptionScalesAndClosesThroughTheConfirmation) {
   Child game_process;
   game_process.pid =
       spawn({VESTRA_BIN, "--config-dir", (dir / "config").string(), game.string()},
-            {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"}, &fa);
+            // The X, D-Bus and GL libraries under the window keep memory to the end;
+            // the engine's own leaks are checked by the headless runs.
+            {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, &fa);
   posix_spawn_file_actions_destroy(&fa);
   const pid_t game_pid = game_process.pid;
   ASSERT_GT(game_pid, 0);
@@ -222,8 +224,8 @@ TEST(DesktopWindow, OpensWithItsCaptionScalesAndClosesThroughTheConfirmation) {
   if (exited) game_process.pid = -1;
   XCloseDisplay(d);
   ASSERT_TRUE(exited) << "the game did not close: " << read_text(dir / "err.txt");
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(WIFEXITED(status)) << read_text(dir / "err.txt");
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_text(dir / "err.txt");
 }
 
 }  // namespace

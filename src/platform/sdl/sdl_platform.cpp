@@ -107,17 +107,20 @@ namespace {
 // A Japanese face for the menus and dialogs, found as any other program would.
 std::string japanese_font_file() {
   std::string file;
-  if (!FcInit()) return file;
+  // A configuration of our own, freed at once: the glyph renderer keeps its own.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return file;
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans:lang=ja"));
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcConfigSubstitute(config, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result;
-  if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
+  if (FcPattern* match = FcFontMatch(config, pat, &result)) {
     FcChar8* f = nullptr;
     if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch) file = reinterpret_cast<char*>(f);
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pat);
+  FcConfigDestroy(config);
   return file;
 }
 
