@@ -2,11 +2,12 @@
 // search over a full script image, each against memchr over the same bytes.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "ratio_report.h"
 
 #include "platform/headless/headless_platform.h"
 #include "platform/registry.h"
@@ -117,26 +118,8 @@ BENCHMARK(JumpToLabel);
 
 }  // namespace
 
+// StepLines reports its lines a second (items_per_second); 2 million is the floor.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  struct Collect : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns, rate;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const auto& r : runs) {
-        ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-        if (auto it = r.counters.find("items_per_second"); it != r.counters.end())
-          rate[r.benchmark_name()] = it->second;
-      }
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* name, const char* reference) {
-    if (reporter.ns.count(name) && reporter.ns[reference] > 0)
-      std::printf("%s ratio=%.3f\n", name, reporter.ns[name] / reporter.ns[reference]);
-  };
-  ratio("StepLines", "MemchrLines");
-  ratio("JumpToLabel", "MemchrColons");
-  if (reporter.rate.count("StepLines"))
-    std::printf("StepLines lines_per_second=%.0f\n", reporter.rate["StepLines"]);
+  vestra::bench::run_with_ratios(argc, argv,
+                                 {{"StepLines", "MemchrLines"}, {"JumpToLabel", "MemchrColons"}});
 }

@@ -211,8 +211,8 @@ void TForm1::dump_text(nlohmann::json& out) {
 }
 
 // Backlog, page review and screen hiding arrive with their own work.
-bool TForm1::text_window_shown() { return false; }
-void TForm1::set_flush_line() {}
+bool TForm1::text_window_shown() { return text.shown; }
+void TForm1::set_flush_line() { script.flush_line = true; }
 void TForm1::erase_click_wait_mark() {}
 void TForm1::hide_text_window() {}
 void TForm1::show_text_window() {}
