@@ -29,7 +29,15 @@ using namespace std::chrono_literals;
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
             posix_spawn_file_actions_t* fa = nullptr) {
   std::vector<std::string> a = args, e;
-  for (char** p = environ; *p; ++p) e.emplace_back(*p);
+  // The given variables replace inherited ones of the same name.
+  auto overridden = [&](std::string_view var) {
+    for (const auto& v : env)
+      if (var.substr(0, var.find('=') + 1) == std::string_view(v).substr(0, v.find('=') + 1))
+        return true;
+    return false;
+  };
+  for (char** p = environ; *p; ++p)
+    if (!overridden(*p)) e.emplace_back(*p);
   e.insert(e.end(), env.begin(), env.end());
   std::vector<char*> av, ev;
   for (auto& s : a) av.push_back(s.data());
