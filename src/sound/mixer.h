@@ -1,6 +1,7 @@
 #pragma once
 // The eight `sound slots` mixed to signed 16-bit stereo at the device rate, with
-// no device: the audio output calls `mix` for every block it plays.
+// no device: the audio output calls `mix` for every block it plays. No locks
+// inside: an output that mixes on its own thread holds its lock around every call.
 #include <array>
 #include <cstddef>
 #include <cstdint>

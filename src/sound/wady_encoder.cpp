@@ -15,13 +15,14 @@ std::optional<Bytes> fail(std::string* error, const char* why) {
   return std::nullopt;
 }
 
-bool usable(const Pcm& pcm, std::string* error) {
-  if (pcm.channels != 1 && pcm.channels != 2) return fail(error, "not mono or stereo"), false;
-  if (pcm.rate == 0) return fail(error, "sample rate 0"), false;
-  if (pcm.frames() == 0) return fail(error, "no sound"), false;
-  if (pcm.samples.size() * 2 > std::numeric_limits<uint32_t>::max() / 2)
-    return fail(error, "too long"), false;
-  return true;
+// Why the sound cannot be coded, or nothing.
+const char* unusable(const Pcm& pcm) {
+  if (pcm.channels != 1 && pcm.channels != 2) return "not mono or stereo";
+  if (pcm.rate == 0) return "sample rate 0";
+  if (pcm.frames() == 0) return "no sound";
+  // The header's sizes are 32-bit.
+  if (pcm.samples.size() > std::numeric_limits<uint32_t>::max() / 4) return "too long";
+  return nullptr;
 }
 
 // Among the first `n` entries of an ascending table, the index whose value times
@@ -170,7 +171,7 @@ WadyHeader base_header(const Pcm& pcm) {
 
 std::optional<Bytes> EncodeWadyMusic(const Pcm& pcm, size_t loop_frame, int scale,
                                      std::string* error) {
-  if (!usable(pcm, error)) return std::nullopt;
+  if (const char* why = unusable(pcm)) return fail(error, why);
   if (loop_frame >= pcm.frames()) return fail(error, "loop start past the end");
   if (scale < 0 || scale > 255) return fail(error, "scale outside 1-255");
   if (scale == 0) {
@@ -195,7 +196,7 @@ std::optional<Bytes> EncodeWadyMusic(const Pcm& pcm, size_t loop_frame, int scal
 }
 
 std::optional<Bytes> EncodeWadyEffect(const Pcm& pcm, std::string* error) {
-  if (!usable(pcm, error)) return std::nullopt;
+  if (const char* why = unusable(pcm)) return fail(error, why);
   Bytes data;
   if (pcm.channels == 1) {
     data = encode_effect_block(pcm, 0);
