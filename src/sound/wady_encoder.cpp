@@ -57,8 +57,9 @@ uint8_t music_code(int16_t v, int x, int scale) {
 }
 
 // Encodes every channel with one scale; returns the squared error.
-double encode_music(const Pcm& pcm, int scale, uint8_t* code, size_t loop_frame, int16_t* loop) {
-  const size_t ch = static_cast<size_t>(pcm.channels), frames = pcm.frames();
+double encode_music(const Pcm& pcm, int scale, uint8_t* code, size_t loop_frame, int16_t* loop,
+                    size_t frames) {
+  const size_t ch = static_cast<size_t>(pcm.channels);
   double sse = 0;
   for (size_t c = 0; c < ch; ++c) {
     int16_t v = 0;
@@ -176,15 +177,17 @@ std::optional<Bytes> EncodeWadyMusic(const Pcm& pcm, size_t loop_frame, int scal
   if (scale < 0 || scale > 255) return fail(error, "scale outside 1-255");
   if (scale == 0) {
     double best = -1;
+    // Ten seconds are enough to judge a scale by.
+    const size_t sample = std::min<size_t>(pcm.frames(), 10 * static_cast<size_t>(pcm.rate));
     for (int s : {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128}) {
-      const double sse = encode_music(pcm, s, nullptr, loop_frame, nullptr);
+      const double sse = encode_music(pcm, s, nullptr, loop_frame, nullptr, sample);
       if (best < 0 || sse < best) best = sse, scale = s;
     }
   }
   const size_t length = pcm.samples.size();
   Bytes out(kWadyHeaderSize + length);
   int16_t loop[2] = {0, 0};
-  encode_music(pcm, scale, out.data() + kWadyHeaderSize, loop_frame, loop);
+  encode_music(pcm, scale, out.data() + kWadyHeaderSize, loop_frame, loop, pcm.frames());
   WadyHeader h = base_header(pcm);
   h.scale = static_cast<uint8_t>(scale);
   h.data_length = static_cast<uint32_t>(length);
