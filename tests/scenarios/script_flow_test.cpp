@@ -116,13 +116,17 @@ TEST(ScriptFlow, ASleepEndsAtItsTimeOrAtAClick) {
   EXPECT_EQ(d["S"][19], 1);
 }
 
-TEST(ScriptFlow, ExitGameEndsTheRun) {
+TEST(ScriptFlow, WebAndExitGame) {
   TempDir dir;
-  ArchiveSources members{{"_config", kConfig}, {"main", "*exit\n!V001=1\n*exitgame\n!V002=1\n"}};
+  ArchiveSources members{{"_config", kConfig}, {"main", "*exit\n!V001=1\n*web https://example.com/a b\n*web file:///etc/passwd\n"
+                                       "*exitgame\n!V002=1\n"}};
   ASSERT_TRUE(build_game(dir.path(), {{"vs_data", members}}));
   auto r = run_headless(dir.path(), in_game(dir, "5000 dump @d.json\n"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "d.json")) << "the game had closed before 5 s";
+  // Only web addresses go to the browser, passed whole as one argument.
+  EXPECT_EQ(count_lines_with(r.err, "web: https://example.com/a b"), 1) << r.err;
+  EXPECT_EQ(count_lines_with(r.err, "file:"), 0) << r.err;
 }
 
 }  // namespace

@@ -433,6 +433,24 @@ TEST_F(Stepper, WrapsCommitTheLogLineAndHangForbiddenCharacters) {
   EXPECT_EQ(page(), (Lines{"", "  ABCDEF、", "  。"}));
 }
 
+TEST_F(Stepper, TheLogKeepsItsNewest200LinesOf69BytesAndThePageItsGrid) {
+  f.modes.skip_mode = 1;  // the whole script in one step
+  f.definition.MOJI_MAX_X = 200;  // no wraps: each line is one log line
+  std::string script;
+  for (int i = 0; i < 205; ++i) script += "L" + std::to_string(i) + "\n";
+  script += std::string(90, 'x') + "\n";
+  load(script);
+  step();
+  ASSERT_EQ(f.text.log_count, 200);
+  EXPECT_EQ(log().front(), "L6");
+  EXPECT_EQ(log()[198], "L204");
+  EXPECT_EQ(log().back(), std::string(69, 'x'));
+  // The cursor ran far past the 20 lines of the page; the grid kept what fits.
+  EXPECT_GT(f.text.line, kPageLines);
+  EXPECT_EQ(page().size(), static_cast<size_t>(kPageLines));
+  EXPECT_EQ(page().back(), "  L18");
+}
+
 TEST_F(Stepper, ExitGameClosesTheWindow) {
   load("*exitgame\n!V001=1\n");
   step();
