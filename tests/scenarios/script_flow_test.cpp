@@ -102,6 +102,25 @@ TEST(ScriptFlow, TextPageSpeakerAndLog) {
   EXPECT_EQ(d["script"]["wait_state"], 1);
 }
 
+TEST(ScriptFlow, ClicksEndPageAndInPageWaits) {
+  TempDir dir;
+  auto c = play(dir, {{"main", ">Alice\nABC▼DEF\nGHI〓JKL\n\\\nNext\n"}},
+                "1000 dump @a.json\n1100 click 400 300\n1500 dump @b.json\n"
+                "1600 click 400 300\n2000 dump @d.json\n");
+  auto a = read_json(dir / "a.json"), b = read_json(dir / "b.json");
+  EXPECT_EQ(a["script"]["wait_state"], 1);
+  EXPECT_EQ(a["text"]["page"], (nlohmann::json{"Alice", "  ABC"}));
+  // The click turned the page; the in-page wait keeps it.
+  EXPECT_EQ(b["script"]["wait_state"], 2);
+  EXPECT_EQ(b["text"]["page"], (nlohmann::json{"", "  GHI"}));
+  EXPECT_EQ(b["text"]["speaker"], "");
+  EXPECT_EQ(c["script"]["wait_state"], 1);
+  EXPECT_EQ(c["text"]["page"], (nlohmann::json{"", "  GHIJKL"}));
+  // The "\\" stop commits the line being written, empty after a text line: a
+  // blank line parts the pages in the log.
+  EXPECT_EQ(c["log"], (nlohmann::json{"Alice", "ABC", "GHIJKL", ""}));
+}
+
 TEST(ScriptFlow, ASleepEndsAtItsTimeOrAtAClick) {
   TempDir dir;
   // 600 ms: 20 idle calls. The click wait of "sleep 10" lasts until the click.
