@@ -37,8 +37,11 @@ constexpr const char* kUsage = R"(usage:
       every file is a script source: UTF-8 or Shift-JIS text, any line ends,
       stored as NUL-terminated Shift-JIS lines with every byte negated. In
       layout B a PNG file becomes a picture (JPEG in vs_gjp.vsa, a packed
-      picture elsewhere) and every other file is stored as it is; extract
-      writes the pictures of vs_gra*.vsa back as PNG. W is the name-field width of
+      picture elsewhere), a WAV file (16-bit PCM) a sound (WADY music in
+      vs_bgm.vsa, looping from the first loop of its "smpl" chunk or else from
+      the start; Ogg Vorbis in vs_ogg*.vsa; the WADY effect coding elsewhere)
+      and every other file is stored as it is; extract writes the pictures of
+      vs_gra*.vsa back as PNG and WADY sounds as WAV. W is the name-field width of
       layout B (default: 32, or more when a name needs it).
 
 Scripts are the members of layout-A archives. Without --layout, list and
