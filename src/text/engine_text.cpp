@@ -162,6 +162,7 @@ void TForm1::SetNovelMode(int32_t n) {
       refresh_quick_buttons();
     } else {
       banks.S(150) = 1;
+      text.shown = true;  // novel mode opens the window over the whole scene
     }
   }
   update_screen(6);

@@ -451,6 +451,33 @@ TEST_F(Stepper, TheLogKeepsItsNewest200LinesOf69BytesAndThePageItsGrid) {
   EXPECT_EQ(page().back(), "  L18");
 }
 
+TEST_F(Stepper, TextWindowCommands) {
+  load("A\n*mode 1\n*mode 1\n*mode 2\n*tw_set 0\n");
+  step();
+  f.banks.S(37) = 5;
+  step();
+  EXPECT_EQ(f.banks.S(150), 1);
+  EXPECT_TRUE(f.text.shown);
+  EXPECT_TRUE(f.text.empty) << "the page was cleared";
+  EXPECT_EQ(f.banks.S(37), static_cast<int32_t>(kWhite));
+  f.text.empty = false;
+  step();  // the same mode again only resets the colour
+  EXPECT_EQ(f.banks.S(150), 1);
+  EXPECT_FALSE(f.text.empty);
+  step();  // any other value flips the mode
+  EXPECT_EQ(f.banks.S(150), 0);
+  step();
+  EXPECT_FALSE(f.text.shown);
+  load("B\n*win_close\n*sleep 20\n*win_open\n");
+  step(2);
+  EXPECT_FALSE(f.text.shown);
+  EXPECT_EQ(f.text.column, 0);
+  EXPECT_EQ(f.text.line, 0);
+  f.modes.sleep_counter = 0;
+  step();
+  EXPECT_TRUE(f.text.shown);
+}
+
 TEST_F(Stepper, ExitGameClosesTheWindow) {
   load("*exitgame\n!V001=1\n");
   step();
