@@ -478,6 +478,39 @@ TEST_F(Stepper, TextWindowCommands) {
   EXPECT_TRUE(f.text.shown);
 }
 
+TEST_F(Stepper, SetnameVoiceWaitFixOvrAndSelectBookkeeping) {
+  f.definition.DEFAULT_NAME = "Yamada";
+  f.definition.DEFAULT_NAME2 = "Taro";
+  f.banks.registers[0] = "Yamada";
+  f.banks.registers[1] = "Taro";
+  f.sound_device_present = true;
+  f.banks.S(23) = 4;
+  f.text.shown = true;
+  load("*setname\n*wait_v_end\n*fix\n*ovr 1\n");
+  step(2);
+  EXPECT_EQ(f.banks.S(6), 0) << "the default names";
+  EXPECT_TRUE(f.modes.voice_wait);
+  EXPECT_EQ(f.modes.modal_busy, 0);
+  step();
+  EXPECT_EQ(f.banks.S(23), 0);
+  EXPECT_FALSE(f.text.shown) << "ovr hides the text window";
+  f.banks.registers[1] = "Jiro";
+  load("*setname\n");
+  step();
+  EXPECT_EQ(f.banks.S(6), 1);
+
+  // Choices stop skipping only when the player asked for that.
+  for (int32_t breaks : {0, 1}) {
+    f.settings.BreakonSelect = breaks;
+    f.modes.skip_mode = 1;
+    f.banks.S(26) = 4;
+    load("*select\n");
+    step();
+    EXPECT_EQ(f.modes.skip_mode, breaks ? 0 : 1);
+    EXPECT_EQ(f.banks.S(26), breaks ? 0 : 4);
+  }
+}
+
 TEST_F(Stepper, ExitGameClosesTheWindow) {
   load("*exitgame\n!V001=1\n");
   step();
