@@ -49,6 +49,9 @@ class TForm1 {
   bool FormCloseQuery();
   void FormDestroy();
   void FormResize();
+  // After the settings dialog: Delay, GMode and SMode again (switching the screen
+  // when SMode changed) and, when the text's look changed, the font and a redraw.
+  void reload_display_settings(bool look_changed);
   // Asks the window to close; the close query decides.
   void close();
   bool closed() const { return closed_; }

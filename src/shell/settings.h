@@ -55,6 +55,7 @@ class SettingsStore {
   // centred window position and the 600-pixel rule of SMode.
   PlayerSettings read_settings(platform::Size desktop);
 
+  int32_t read_int(std::string_view name, int32_t fallback);
   void write_setting(std::string_view name, int32_t value);
   void write_setting(std::string_view name, std::string_view value);
 
@@ -70,7 +71,6 @@ class SettingsStore {
   void write_developer(std::string_view section, std::string_view name, std::string_view value);
 
  private:
-  int32_t read_int(std::string_view name, int32_t fallback);
   std::string read_string(std::string_view name, std::string_view fallback);
 
   platform::Registry& registry_;
