@@ -87,7 +87,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 
 RunResult run_headless(const fs::path& game, const std::string& input,
                        const std::vector<std::string>& args) {
-  fs::path input_file = game.parent_path() / (game.filename().string() + ".input");
+  // A folder of its own: tests that share one game folder may run at the same time.
+  TempDir scratch;
+  fs::path input_file = scratch / "input.txt";
   write_text(input_file, input);
   std::vector<std::string> a{"--headless", "--input", input_file.string()};
   a.insert(a.end(), args.begin(), args.end());
