@@ -2,6 +2,8 @@
 // a copy of the same number of cell bytes (100 x 32 x 36 x 3).
 #include <benchmark/benchmark.h>
 
+#include "ratio_report.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -64,19 +66,7 @@ BENCHMARK(CachedPage);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  struct Collect : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double copy = reporter.ns["CellBytesCopy"];
-  if (copy > 0 && reporter.ns.count("CachedPage")) {
-    std::printf("CachedPage ratio=%.4f\n", reporter.ns["CachedPage"] / copy);
-    std::printf("# CachedPage: %.1f us per page of %d glyphs\n", reporter.ns["CachedPage"] / 1000.0,
-                kGlyphs);
-  }
+  auto ns = vestra::bench::run_with_ratios(argc, argv, {{"CachedPage", "CellBytesCopy"}});
+  if (ns.count("CachedPage"))
+    std::printf("# CachedPage: %.1f us per page of %d glyphs\n", ns["CachedPage"] / 1000.0, kGlyphs);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the registered benchmarks and prints one "NAME ratio=R" line for each
 // (name, reference) pair: the figure beside a reference measured in the same run.
+// Gives every benchmark's time in nanoseconds, for callers that print more.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 
 namespace vestra::bench {
 
-inline void run_with_ratios(int argc, char** argv,
+inline std::map<std::string, double> run_with_ratios(int argc, char** argv,
                             const std::vector<std::pair<std::string, std::string>>& pairs) {
   benchmark::Initialize(&argc, argv);
   struct Collect : benchmark::ConsoleReporter {
@@ -25,6 +26,7 @@ inline void run_with_ratios(int argc, char** argv,
   for (const auto& [name, reference] : pairs)
     if (reporter.ns.count(name) && reporter.ns[reference] > 0)
       std::printf("%s ratio=%.3f\n", name.c_str(), reporter.ns[name] / reporter.ns[reference]);
+  return reporter.ns;
 }
 
 }  // namespace vestra::bench

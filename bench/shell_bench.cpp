@@ -2,6 +2,8 @@
 // 800x600 surface.
 #include <benchmark/benchmark.h>
 
+#include "ratio_report.h"
+
 #include <cstring>
 #include <filesystem>
 
@@ -51,16 +53,6 @@ BENCHMARK(TimerTick);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  struct Collect : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double copy = reporter.ns["SurfaceCopy"];
-  for (const char* n : {"IdleCall", "TimerTick"})
-    if (copy > 0 && reporter.ns.count(n)) std::printf("%s ratio=%.4f\n", n, reporter.ns[n] / copy);
+  vestra::bench::run_with_ratios(argc, argv,
+                                 {{"IdleCall", "SurfaceCopy"}, {"TimerTick", "SurfaceCopy"}});
 }
