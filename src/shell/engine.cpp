@@ -76,6 +76,7 @@ void TForm1::initialise_engine() {
   create_surfaces();
   open_remaining_archives();
   if (!modes.close_request && !picture_archive_present()) game_data_missing();
+  create_text_window();
   // 14.
   reset_script_runtime();
   // 15.

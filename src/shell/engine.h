@@ -23,6 +23,7 @@
 #include "shell/random.h"
 #include "shell/settings.h"
 #include "text/text_page.h"
+#include "text/text_window.h"
 
 namespace vestra {
 
@@ -202,6 +203,16 @@ class TForm1 {
   void OpenTextWindow();
   void CloseTextWindow();
   void tw_set(int32_t n);
+  // The glyph renderer and the window's pictures, once the picture archives are open.
+  void create_text_window();
+  void BuildWindowSkin();
+  void BuildTextWindowImage();
+  void PaintTextWindow();
+  void RedrawPage();
+  void invalidate_text_window_cache();
+  // The screen update composed a new scene: the window, its buttons and the page
+  // go over it in the frame surface (nothing is shown).
+  void paint_text_window_into_frame();
 
   // Backlog, page review and screen hiding.
   bool text_window_shown();
@@ -321,6 +332,7 @@ class TForm1 {
   Banks banks;
   ScriptState script;
   TextPage text;
+  TextWindow text_window;
   Modes modes;
   Menus menus;
   Random random;
