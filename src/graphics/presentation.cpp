@@ -78,6 +78,9 @@ void TForm1::enter_full_screen() {
   if (platform.set_screen_mode(mode)) {
     graphics.full_screen = mode == 1;
     graphics.borderless = mode == 2;
+    // The tool strip shows itself again when the mouse comes near it.
+    menus.strip_shown = false;
+    publish_ui();
     return;
   }
   // Refused: the window keeps its former size and place.
@@ -89,6 +92,8 @@ void TForm1::leave_full_screen() {
   if (!graphics.full_screen && !graphics.borderless) return;
   platform.set_screen_mode(0);
   graphics.full_screen = graphics.borderless = false;
+  menus.strip_shown = true;
+  publish_ui();
 }
 
 namespace {

@@ -36,11 +36,13 @@ TEST_F(DisplaySettings, ChangedScreenModeSwitchesAtOnceAndIsStored) {
   // A pause with messages pumped before and after the switch, and no modal state left.
   EXPECT_GE(platform.now_ms() - before, 200u);
   EXPECT_EQ(engine.modes.modal_busy, 0);
+  EXPECT_FALSE(engine.menus.strip_shown) << "in full screen the strip waits for the mouse";
 
   engine.store.write_setting("SMode", 0);
   engine.reload_display_settings(false);
   EXPECT_EQ(platform.screen_mode(), 0);
   EXPECT_FALSE(engine.graphics.borderless || engine.graphics.full_screen);
+  EXPECT_TRUE(engine.menus.strip_shown);
 }
 
 TEST_F(DisplaySettings, UnchangedScreenModeDoesNotPause) {
