@@ -42,13 +42,6 @@ void TForm1::special_darken_bands(int32_t, int32_t, int32_t) {}
 void TForm1::special_sepia() {}
 void TForm1::draw_completion_count(int32_t) {}
 
-// The confirmation's picture arrives with the text window's drawing.
-void TForm1::show_confirmation(std::string_view) {}
-void TForm1::highlight_confirmation(int) {}
-int TForm1::confirmation_button_at(int x, int y) {
-  return (x >= 300 && x < 370 && y >= 194 && y < 224) ? 1 : 2;
-}
-void TForm1::hide_confirmation() {}
 void TForm1::stop_screen_animation() {}
 
 }  // namespace vestra

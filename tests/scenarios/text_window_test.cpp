@@ -306,5 +306,38 @@ TEST_F(TextWindow, NovelModeDarkensTheSceneAndUsesTheFullGrid) {
   EXPECT_TRUE(same(pixel(a, 790, 590), Bgr{0, 0, 0})) << "no window skin in novel mode";
 }
 
+// win_close fades from the window to the scene in steps of 8 per 10 ms; a click
+// during the fade ends it at once.
+TEST_F(TextWindow, CloseFadeAndAClickThatCutsItShort) {
+  const std::string main = "あ\n\\\n*win_close\n!V001=1\n\\\n";
+  play(main, "1000 click 400 300\n1100 shot @mid.png\n1100 dump @mid.json\n");
+  const Bgr mid = pixel(shot("mid.png"), 790, 590), full = window_colour();
+  EXPECT_EQ(dump("mid.json")["V"][1], 0) << "the fade is still running";
+  EXPECT_LT(mid.r, full.r);
+  EXPECT_GT(mid.r, 0);
+  TempDir other;
+  ASSERT_TRUE(build_game(other.path(), {{"vs_data", {{"_config", kConfig}, {"main", main}}},
+                                        {"vs_gra", window_pictures()}}));
+  auto r = run_headless(other.path(), in_game(other, "1000 click 400 300\n1100 click 400 300\n"
+                                                     "1150 dump @cut.json\n1150 shot @cut.png\n1200 quit\n"));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto cut = read_json(other / "cut.json");
+  EXPECT_EQ(cut["V"][1], 1);
+  EXPECT_FALSE(cut["text"]["shown"]);
+  auto s = read_png(other / "cut.png");
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(same(pixel(*s, 790, 590), Bgr{0, 0, 0})) << "the scene alone after the close";
+}
+
+TEST_F(TextWindow, OpenFadeShowsTheWindowOverThePicture) {
+  play("*win_open\n!V001=1\n\\\n", "100 shot @mid.png\n1000 dump @a.json\n1000 shot @a.png\n");
+  EXPECT_EQ(dump("a.json")["V"][1], 1);
+  EXPECT_TRUE(dump("a.json")["text"]["shown"]);
+  EXPECT_TRUE(same(pixel(shot("a.png"), 790, 590), window_colour()));
+  const Bgr mid = pixel(shot("mid.png"), 790, 590);
+  EXPECT_LT(mid.r, window_colour().r);
+  EXPECT_GT(mid.r, 0);
+}
+
 }  // namespace
 }  // namespace vestra::test
