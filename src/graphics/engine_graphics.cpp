@@ -43,5 +43,7 @@ void TForm1::special_sepia() {}
 void TForm1::draw_completion_count(int32_t) {}
 
 void TForm1::stop_screen_animation() {}
+SlotLayers TForm1::slot_layers() { return {}; }
+void TForm1::restore_layers_after_load(const SlotLayers&) {}
 
 }  // namespace vestra

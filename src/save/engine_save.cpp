@@ -1,19 +1,54 @@
-// The persistence part of TForm1: system save data and the recollection file.
+// The persistence part of TForm1: start-up and shutdown of the system save
+// data, the save commands and the quick operations.
+#include "common/files.h"
+#include "common/sjis.h"
+#include "save/system_file.h"
 #include "shell/engine.h"
 
 namespace vestra {
 
-void TForm1::load_recollection_data() {}
-void TForm1::load_system_save() {}
-void TForm1::write_system_save() {}
+void TForm1::load_recollection_data() {
+  const auto path = save_root() / "kaiso.dat";
+  if (auto bytes = read_file(path)) {
+    save.recollection = parse_recollection(*bytes);
+    return;
+  }
+  save.recollection = RecollectionSlots{};
+  std::error_code ec;
+  std::filesystem::create_directories(save_root(), ec);
+  const Bytes zero = serialize_recollection(save.recollection);
+  write_file_atomic(path, {reinterpret_cast<const char*>(zero.data()), zero.size()});
+}
 
-// Script commands whose effect is still to come.
-void TForm1::cmd_load() {}
-void TForm1::cmd_save() {}
-void TForm1::cmd_mark(int32_t) {}
+void TForm1::load_system_save() { system_data_sync(true); }
+void TForm1::write_system_save() { system_data_sync(false); }
+
+void TForm1::cmd_load() { open_list_dialog(kListLoad); }
+void TForm1::cmd_save() { open_list_dialog(kListSave); }
+
+void TForm1::cmd_mark(int32_t mark) {
+  if (mark < 0 || mark > 80000) return;
+  if (banks.read.test(mark)) {
+    script.mark_already_read = true;
+    return;
+  }
+  banks.read.set(mark);
+  if (settings.Seen) {
+    script.mark_already_read = false;
+    modes.skip_mode = 0;
+    banks.S(60) = 0;
+    refresh_quick_buttons();
+  }
+}
 
 void TForm1::open_list_dialog(int) {}
-void TForm1::quick_save() {}
-void TForm1::quick_load() {}
+
+void TForm1::quick_save() {
+  save_slot(kQuickSlot, false);
+  save.comment_box = "Quick Save";
+  write_slot_comment(kQuickSlot);
+}
+
+void TForm1::quick_load() { load_slot(kQuickSlot, false); }
 
 }  // namespace vestra

@@ -14,6 +14,7 @@
 #include "graphics/graphics.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
+#include "save/save_data.h"
 #include "script/banks.h"
 #include "script/expressions.h"
 #include "script/game_definition.h"
@@ -178,6 +179,10 @@ class TForm1 {
   int confirmation_button_at(int x, int y);
   void hide_confirmation();
   void stop_screen_animation();
+  // What a save slot keeps of the layers, and the pictures re-issued from it
+  // after a load (before the screen update).
+  SlotLayers slot_layers();
+  void restore_layers_after_load(const SlotLayers& layers);
 
   // --- text (text/engine_text.cpp) ---
   void create_text_font();
@@ -255,6 +260,7 @@ class TForm1 {
   void stop_voice();
   void stop_looping_sound();
   void replay_last_voice();
+  std::string looping_effect_name();  // what cmd_seloop started, "" when none
 
   // --- save (save/engine_save.cpp) ---
   void load_recollection_data();
@@ -269,6 +275,14 @@ class TForm1 {
   void open_list_dialog(int mode);
   void quick_save();
   void quick_load();
+  // Save slots and the system data (save/saveload.cpp).
+  void save_slot(int slot, bool silent);
+  bool load_slot(int slot, bool silent);
+  void system_data_sync(bool startup);
+  void write_slot_comment(int slot);
+  std::filesystem::path save_root();
+  std::filesystem::path slot_path(int slot);
+  void show_notice(std::string_view message, uint32_t ms);
 
   // --- screens (screens/engine_screens.cpp) ---
   void read_screen_definitions();
@@ -336,6 +350,7 @@ class TForm1 {
   Modes modes;
   Menus menus;
   Random random;
+  SaveData save;
   bool sound_device_present = false;
   int pixel_level = 0;
   int32_t last_mouse_x = 0, last_mouse_y = 0;

@@ -26,5 +26,6 @@ void TForm1::cmd_movie(std::string_view) {}
 void TForm1::stop_voice() {}
 void TForm1::stop_looping_sound() {}
 void TForm1::replay_last_voice() {}
+std::string TForm1::looping_effect_name() { return {}; }
 
 }  // namespace vestra

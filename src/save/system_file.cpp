@@ -1,0 +1,92 @@
+#include "save/system_file.h"
+
+#include <algorithm>
+
+namespace vestra {
+
+namespace L = system_layout;
+
+namespace {
+
+std::array<uint32_t, 256> make_table() {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}
+
+}  // namespace
+
+uint32_t system_checksum(std::span<const uint8_t> bytes) {
+  static const std::array<uint32_t, 256> table = make_table();
+  uint32_t r = kChecksumSeed;
+  for (uint8_t b : bytes) r = (r >> 8) ^ table[(r ^ b) & 0xFF];
+  return r;
+}
+
+int32_t SystemRecord::play_counter() const { return read_i32le(CG, L::kCounter); }
+void SystemRecord::set_play_counter(int32_t n) { write_u32le(CG.data() + L::kCounter, static_cast<uint32_t>(n)); }
+
+Bytes serialize_system(const SystemRecord& r) {
+  Bytes out(L::kFileSize, 0);
+  std::copy(r.E.begin(), r.E.end(), out.begin() + L::kE);
+  std::copy(r.CG.begin(), r.CG.end(), out.begin() + L::kCG);
+  std::copy(r.scene.begin(), r.scene.end(), out.begin() + L::kScene);
+  std::copy(r.read.begin(), r.read.end(), out.begin() + L::kRead);
+  write_u32le(out.data() + L::kChecksum, system_checksum(std::span(out).first(L::kChecksum)));
+  return out;
+}
+
+std::optional<SystemRecord> parse_system(std::span<const uint8_t> in, std::string& reason) {
+  if (in.size() != L::kFileSize) {
+    reason = std::to_string(in.size()) + " bytes, not " + std::to_string(L::kFileSize);
+    return std::nullopt;
+  }
+  if (system_checksum(in.first(L::kChecksum)) != read_u32le(in, L::kChecksum)) {
+    reason = "checksum does not match";
+    return std::nullopt;
+  }
+  SystemRecord r;
+  auto take = [&](size_t at, std::span<uint8_t> to) {
+    auto f = in.subspan(at, to.size());
+    std::copy(f.begin(), f.end(), to.begin());
+  };
+  take(L::kE, r.E);
+  take(L::kCG, r.CG);
+  take(L::kScene, r.scene);
+  take(L::kRead, r.read);
+  return r;
+}
+
+void merge_bits(std::span<uint8_t> into, std::span<const uint8_t> from, size_t count) {
+  count = std::min({count, into.size(), from.size()});
+  for (size_t i = 0; i < count; ++i) into[i] |= from[i];
+}
+
+Bytes serialize_recollection(const RecollectionSlots& s) {
+  Bytes out(L::kKaisoSize, 0);
+  for (size_t k = 0; k < s.entries.size(); ++k)
+    for (size_t i = 0; i < s.entries[k].size(); ++i)
+      write_u32le(out.data() + k * 200 + i * 4, static_cast<uint32_t>(s.entries[k][i]));
+  for (size_t k = 0; k < s.names.size(); ++k)
+    put_fixed_text(std::span(out).subspan(L::kKaisoNames + k * L::kKaisoNameSize, L::kKaisoNameSize), s.names[k]);
+  return out;
+}
+
+RecollectionSlots parse_recollection(std::span<const uint8_t> in) {
+  RecollectionSlots s;
+  for (size_t k = 0; k < s.entries.size(); ++k)
+    for (size_t i = 0; i < s.entries[k].size(); ++i) s.entries[k][i] = read_i32le(in, k * 200 + i * 4);
+  for (size_t k = 0; k < s.names.size(); ++k) {
+    const size_t at = L::kKaisoNames + k * L::kKaisoNameSize;
+    if (at >= in.size()) break;
+    const auto f = in.subspan(at, std::min(L::kKaisoNameSize - 1, in.size() - at));
+    s.names[k] = std::string(fixed_text(f));
+  }
+  return s;
+}
+
+}  // namespace vestra
