@@ -352,6 +352,8 @@ void TForm1::ShowNamePlate(std::string_view name) {
 }
 
 void TForm1::DrawRuby(std::string_view ruby) {
+  // The character after the ruby would open the window and paint over it.
+  if (!text.shown) NewPage();
   const bool novel = novel_mode(*this);
   if (!novel && text.column == 0 && text.line == 0 && !script.name_line) text.line = 1;
   const GameDefinition& d = definition;

@@ -339,5 +339,21 @@ TEST_F(TextWindow, OpenFadeShowsTheWindowOverThePicture) {
   EXPECT_GT(mid.r, 0);
 }
 
+// Ruby goes 7 rows above the cell and 3 pixels in, at column 2 when the line has
+// not begun (where the indented character will go).
+TEST_F(TextWindow, RubyAboveTheCharacterItBelongsTo) {
+  play("<かん>漢字\n\\\n漢字\n\\\n", "1000 shot @ruby.png\n1100 click 400 300\n2000 shot @plain.png\n");
+  auto ruby_ink = [](const Surface& s) {
+    for (int y = cell_y(1) - 7; y < cell_y(1) - 1; ++y)
+      for (int x = cell_x(2) + 3; x < cell_x(2) + 3 + 24; ++x) {
+        const Bgr p = pixel(s, x, y);
+        if (p.r > 150 && p.g > 150 && p.b > 150) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(ruby_ink(shot("ruby.png")));
+  EXPECT_FALSE(ruby_ink(shot("plain.png")));
+}
+
 }  // namespace
 }  // namespace vestra::test
