@@ -1,0 +1,105 @@
+// The system save data across runs: read marks kept in save0.dat, damaged files
+// set aside, the G bank in the settings, the mark command's range.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/bytes.h"
+#include "common/files.h"
+#include "save/system_file.h"
+#include "support/game_builder.h"
+#include "support/test_support.h"
+
+namespace vestra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kConfig = "TITLE:sys\nGAME_ID:systest\nMAKER_REG:Software\\VestraTest\n";
+
+bool has(const nlohmann::json& list, int n) {
+  for (const auto& v : list)
+    if (v == n) return true;
+  return false;
+}
+
+class SystemData : public ::testing::Test {
+ protected:
+  // Plays `main` until the window is closed (the close query writes the data).
+  nlohmann::json run(const std::string& main, RunResult* result = nullptr) {
+    EXPECT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", kConfig}, {"main", main}}}}));
+    const std::string d = (out / "d.json").string();
+    auto r = run_headless(game.path(), "1000 dump " + d + "\n1100 close\n5000 quit\n",
+                          {"--config-dir", config.path().string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    if (result) *result = r;
+    return read_json(out / "d.json");
+  }
+  void write_system(const SystemRecord& r, size_t damage_at = SIZE_MAX) {
+    Bytes b = serialize_system(r);
+    if (damage_at < b.size()) b[damage_at] ^= 0x01;
+    ASSERT_TRUE(write_file_atomic(game / "save0.dat", {reinterpret_cast<const char*>(b.data()), b.size()}));
+  }
+  TempDir game, out, config;
+};
+
+TEST_F(SystemData, ReadMarksOutliveTheGameAndOnlyZeroTo80000Count) {
+  auto d = run("*mark 5\n*mark 80000\n*mark 80001\n\\\n");
+  EXPECT_TRUE(has(d["flags"]["read"], 5));
+  EXPECT_TRUE(has(d["flags"]["read"], 80000));
+  EXPECT_EQ(d["flags"]["read"].size(), 2u);
+  EXPECT_EQ(d["script"]["mark_already_read"], false);
+
+  const auto file = read_file(game / "save0.dat");
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->size(), 11140u);
+  EXPECT_EQ((*file)[896], 1 << 5);
+  EXPECT_EQ((*file)[896 + 10000], 1) << "mark 80000 and nothing past it";
+  EXPECT_EQ(read_u32le(*file, 11136), system_checksum(std::span(*file).first(11136)));
+
+  // The next run starts with them and finds mark 5 already read.
+  d = run("*mark 5\n\\\n");
+  EXPECT_TRUE(has(d["flags"]["read"], 5));
+  EXPECT_TRUE(has(d["flags"]["read"], 80000));
+  EXPECT_EQ(d["script"]["mark_already_read"], true);
+}
+
+TEST_F(SystemData, AValidFileIsMergedAndADamagedOneSetAside) {
+  SystemRecord r;
+  r.E[1] = 0x02;     // E9
+  r.CG[0] = 0x01;    // CG0
+  r.scene[0] = 0x04; // scene 2
+  r.read[1] = 0x02;  // read mark 9
+  write_system(r);
+  auto d = run("\\\n");
+  EXPECT_TRUE(has(d["flags"]["E"], 9));
+  EXPECT_TRUE(has(d["flags"]["CG"], 0));
+  EXPECT_TRUE(has(d["flags"]["scene"], 2));
+  EXPECT_TRUE(has(d["flags"]["read"], 9));
+  EXPECT_FALSE(fs::exists(game / "save0.dat.bad"));
+
+  write_system(r, 3000);
+  const Bytes damaged = *read_file(game / "save0.dat");
+  RunResult result;
+  d = run("*mark 1\n\\\n", &result);
+  EXPECT_FALSE(has(d["flags"]["read"], 9)) << "a file with a wrong checksum counts as empty";
+  EXPECT_TRUE(has(d["flags"]["read"], 1));
+  EXPECT_EQ(count_lines_with(result.err, "save0.dat.bad"), 1) << result.err;
+  EXPECT_EQ(read_file(game / "save0.dat.bad"), damaged) << "the damaged file is kept as it was";
+  const auto fresh = read_file(game / "save0.dat");
+  ASSERT_TRUE(fresh);
+  std::string reason;
+  EXPECT_TRUE(parse_system(*fresh, reason)) << reason;
+}
+
+TEST_F(SystemData, TheGBankIsKeptInTheSettings) {
+  run("!G0=5\n!G9=-3\n\\\n");
+  auto d = run("\\\n");
+  EXPECT_EQ(d["G"][0], 5);
+  EXPECT_EQ(d["G"][9], -3);
+  EXPECT_TRUE(fs::exists(game / "kaiso.dat"));
+  EXPECT_EQ(fs::file_size(game / "kaiso.dat"), 2640u);
+}
+
+}  // namespace
+}  // namespace vestra::test
