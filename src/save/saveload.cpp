@@ -63,6 +63,13 @@ void merge_read_marks(BitBank& bank, std::span<const uint8_t> from) {
 
 std::string_view as_chars(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 
+// The system files are rewritten at every sync; a file that already holds the
+// same bytes is left alone, so that runs which change nothing write nothing.
+void write_if_changed(const fs::path& path, const Bytes& data) {
+  if (auto old = read_file(path); old && *old == data) return;
+  write_file_atomic(path, as_chars(data));
+}
+
 }  // namespace
 
 fs::path TForm1::save_root() {
@@ -393,13 +400,13 @@ void TForm1::system_data_sync(bool startup) {
   out.set_play_counter(save.play_counter);
   std::copy_n(banks.scene.bytes().begin(), L::kSceneBits, out.scene.begin());
   std::copy_n(banks.read.bytes().begin(), std::min(banks.read.bytes().size(), out.read.size()), out.read.begin());
-  write_file_atomic(path, as_chars(serialize_system(out)));
+  write_if_changed(path, serialize_system(out));
 
   for (int i = 0; i < 10; ++i) {
     settings.GV[static_cast<size_t>(i)] = banks.G(i);
     store.write_setting(numbered_name("GV", i, 2), banks.G(i));
   }
-  write_file_atomic(root / "kaiso.dat", as_chars(serialize_recollection(save.recollection)));
+  write_if_changed(root / "kaiso.dat", serialize_recollection(save.recollection));
 }
 
 void TForm1::write_slot_comment(int slot) {

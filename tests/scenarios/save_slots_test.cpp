@@ -174,3 +174,27 @@ TEST_F(SaveGame, ADamagedSlotIsRefusedAndTheGameGoesOnUnchanged) {
 
 }  // namespace
 }  // namespace vestra::test
+
+namespace vestra::test {
+namespace {
+
+// The demo's story lets the player quick-save and quick-load.
+TEST(SaveDemo, TheStoryAllowsQuickSaveAndLoad) {
+  TempDir saves, out;
+  const std::string d1 = (out / "saved.json").string(), d2 = (out / "loaded.json").string();
+  auto r = run_headless(VESTRA_DEMO_GAME,
+                        "1500 key q\n3500 dump " + d1 + "\n4000 click 400 300\n5000 click 400 300 right\n"
+                        "5200 item N5\n5400 move 320 200\n5600 click 320 200\n8000 dump " + d2 +
+                            "\n8100 quit\n",
+                        {"--seed", "1", "--save-dir", saves.path().string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(saves / "save/save99.dat"));
+  const auto saved = read_json(out / "saved.json"), loaded = read_json(out / "loaded.json");
+  EXPECT_EQ(saved["S"][0], 0);
+  EXPECT_EQ(loaded["script"]["read_offset"], saved["script"]["read_offset"]);
+  EXPECT_EQ(loaded["text"]["page"], saved["text"]["page"]);
+  EXPECT_EQ(loaded["title_text"], saved["title_text"]);
+}
+
+}  // namespace
+}  // namespace vestra::test
