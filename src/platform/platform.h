@@ -112,6 +112,9 @@ class Platform {
   // Opens an http:// or https:// address in the player's browser; anything else
   // is refused (false).
   virtual bool open_url(std::string_view url) = 0;
+
+  // Moves the pointer to (x, y) in picture pixels; the move arrives as input.
+  virtual void warp_mouse(int /*x*/, int /*y*/) {}
 };
 
 }  // namespace vestra::platform

@@ -7,7 +7,6 @@ void TForm1::read_screen_definitions() {}
 void TForm1::title_map_step() {}
 void TForm1::gallery_step() {}
 void TForm1::recollection_tick() {}
-void TForm1::choice_tick() {}
 void TForm1::hover_watch() {}
 void TForm1::pause_roll_player(bool) {}
 void TForm1::stop_roll_player() {}

@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "save/save_data.h"
 #include "script/banks.h"
+#include "script/choices.h"
 #include "script/expressions.h"
 #include "script/game_definition.h"
 #include "script/script_state.h"
@@ -131,6 +132,7 @@ class TForm1 {
   void choice_click(platform::MouseButton button, int x, int y);
   void move_cursor_to_choice(bool up);
   void close_choices();
+  void dump_choices(nlohmann::json& out);
 
   // --- graphics (graphics/engine_graphics.cpp) ---
   void create_surfaces();
@@ -345,6 +347,7 @@ class TForm1 {
   PlayerSettings settings;
   Banks banks;
   ScriptState script;
+  ChoiceState choices;
   TextPage text;
   TextWindow text_window;
   Modes modes;

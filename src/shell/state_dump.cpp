@@ -79,9 +79,10 @@ json TForm1::dump_state() {
                {"confirmation", modes.confirmation_panel},
                {"menu_lock", modes.menu_lock},
                {"full_screen", graphics.full_screen || graphics.borderless},
-               {"cursor", 0}};
+               {"cursor", choices.cursor}};
   dump_layers(out);
   dump_text(out);
+  dump_choices(out);
   dump_sound(out);
   return out;
 }

@@ -31,7 +31,8 @@ std::vector<InputEvent> HeadlessPlatform::pump() {
     std::fflush(nullptr);
     std::exit(0);
   }
-  std::vector<InputEvent> out;
+  std::vector<InputEvent> out = std::move(warps_);
+  warps_.clear();
   while (next_ < options_.events.size() && options_.events[next_].at_ms <= now_) {
     const ScriptedEvent& e = options_.events[next_++];
     if (taken_[next_ - 1]) continue;
@@ -125,6 +126,14 @@ bool HeadlessPlatform::open_url(std::string_view url) {
   if (!platform::is_web_address(url)) return false;
   log("web: ", url);
   return true;
+}
+
+void HeadlessPlatform::warp_mouse(int x, int y) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::MouseMove;
+  e.x = x;
+  e.y = y;
+  warps_.push_back(e);
 }
 
 platform::BoxAnswer HeadlessPlatform::message_box(std::string_view title, std::string_view text,

@@ -44,6 +44,8 @@ class HeadlessPlatform final : public platform::Platform {
                                   platform::BoxKind kind) override;
   bool has_sound_device() override { return true; }
   bool open_url(std::string_view url) override;
+  // Recorded, and delivered at the next pump as the mouse move a window system sends.
+  void warp_mouse(int x, int y) override;
 
   const std::string& title() const { return title_; }
 
@@ -62,6 +64,7 @@ class HeadlessPlatform final : public platform::Platform {
   int left_ = 0, top_ = 0;
   int screen_mode_ = 0;
   bool refuse_full_screen_ = false;
+  std::vector<platform::InputEvent> warps_;
 };
 
 }  // namespace vestra::headless

@@ -185,6 +185,15 @@ bool SdlPlatform::to_client(int wx, int wy, int& cx, int& cy) {
   return cx >= 0 && cy >= 0 && cx < kClientWidth && cy < client_height();
 }
 
+// The inverse of to_client, for a point of the picture.
+void SdlPlatform::warp_mouse(int x, int y) {
+  if (!window_) return;
+  SDL_Rect r;
+  letterbox(r);
+  SDL_WarpMouseInWindow(window_, r.x + x * r.w / kClientWidth,
+                        r.y + (y + picture_top()) * r.h / client_height());
+}
+
 std::vector<InputEvent> SdlPlatform::pump() {
   std::vector<InputEvent> out = std::move(pending_);
   pending_.clear();

@@ -34,6 +34,7 @@ class SdlPlatform final : public platform::Platform {
   bool set_screen_mode(int mode) override;
   bool has_sound_device() override;
   bool open_url(std::string_view url) override;
+  void warp_mouse(int x, int y) override;
 
  private:
   SdlPlatform() = default;

@@ -1,0 +1,241 @@
+// Choices, click maps and switch blocks played by the headless runner: what is
+// offered, what a click or key chooses, and where the script goes on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "archive/png_io.h"
+#include "common/surface.h"
+#include "support/game_builder.h"
+#include "support/test_support.h"
+
+namespace vestra::test {
+namespace {
+
+// A row picture 400 wide and 40 high; with SELECT_Y_POS 300 and a pitch of 40
+// three rows cover y 240-360 and x 200-600, four rows y 220-380.
+const std::string kConfig =
+    "TITLE:choices\nGAME_ID:choices\nMAKER_REG:Software\\VestraTest\nFONT_SIZE:20\n"
+    "SELECT_Y_POS:300\nSELECT_Y_PITCH:40\nSELECT_EXPAND:0\nMOJI_MAX_X:30\nMOJI_MAX_Y:4\n"
+    "TX2_OFS_X:40\nTX2_OFS_Y:100\nTX2_PITCH_X:24\nTX2_PITCH_Y:60\nMOJI_MAX2_X:30\nMOJI_MAX2_Y:8\n";
+
+constexpr uint32_t kNormal = 0x204060, kLit = 0x00C0F0;  // red in the low byte
+
+std::string png(int w, int h, uint32_t colour) {
+  Surface s(w, h);
+  s.fill(colour);
+  const Bytes b = encode_png(s);
+  return {b.begin(), b.end()};
+}
+
+// Red, green, blue of a screenshot pixel, red in the low byte.
+uint32_t pixel(const Surface& s, int x, int y) {
+  const uint8_t* p = s.row(y) + x * 3;
+  return p[2] | (p[1] << 8) | (p[0] << 16);
+}
+
+class Choices : public ::testing::Test {
+ protected:
+  // Plays `main` (and the other members) with the row pictures, then dumps
+  // d.json at 60 s unless the input quits first.
+  nlohmann::json play(ArchiveSources scripts, const std::string& input,
+                      ArchiveSources pictures = {}) {
+    scripts.emplace("_config", kConfig);
+    pictures.emplace("sys_sw.png", png(400, 40, kNormal));
+    pictures.emplace("sys_sw2.png", png(400, 40, kLit));
+    pictures.emplace("sys_sww.png", png(600, 80, kNormal));
+    pictures.emplace("sys_sww2.png", png(600, 80, kLit));
+    EXPECT_TRUE(build_game(dir.path(), {{"vs_data", scripts}, {"vs_gra", pictures}}));
+    std::string text = input;
+    for (size_t at; (at = text.find('@')) != std::string::npos;)
+      text.replace(at, 1, dir.path().string() + "/");
+    auto r = run_headless(dir.path(), text + "60000 quit\n", {"--seed", "1"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return read_json(dir / "d.json");
+  }
+  nlohmann::json dump(const std::string& name) { return read_json(dir / name); }
+  Surface shot(const std::string& name) {
+    auto s = read_png(dir / name);
+    EXPECT_TRUE(s.has_value()) << name;
+    return s ? *s : Surface(800, 600);
+  }
+
+  TempDir dir;
+};
+
+const std::string kThreeRows =
+    "*select\n{first\n!V001=1\n{second\n!V001=2\n{third\n!V001=3\n}\n!V002=V001+10\n\\\n";
+
+TEST_F(Choices, ClickOnARowChoosesItsItem) {
+  auto d = play({{"main", kThreeRows}},
+                "500 dump @a.json\n600 move 300 300\n700 shot @b.png\n700 dump @b.json\n"
+                "800 click 300 300\n2000 shot @c.png\n2000 dump @d.json\n");
+  auto a = dump("a.json"), b = dump("b.json");
+  EXPECT_EQ(a["choices"]["items"], (nlohmann::json{"first", "second", "third"}));
+  EXPECT_EQ(a["choices"]["hovered"], 0) << "the mouse starts outside the list";
+  EXPECT_EQ(a["script"]["input_mode"], 1);
+  // Row 2 spans y 280-320: lit on the screen, the others in their normal look.
+  EXPECT_EQ(b["choices"]["hovered"], 2);
+  const Surface lit = shot("b.png");
+  EXPECT_EQ(pixel(lit, 210, 300), kLit);
+  EXPECT_EQ(pixel(lit, 210, 250), kNormal);
+  EXPECT_EQ(pixel(lit, 210, 350), kNormal);
+  EXPECT_EQ(pixel(lit, 100, 300), 0u) << "outside the list the frame shows";
+  EXPECT_EQ(d["V"][1], 2);
+  EXPECT_EQ(d["V"][2], 12) << "the other items' lines are passed over to the block's end";
+  EXPECT_EQ(d["script"]["input_mode"], 0);
+  EXPECT_EQ(d["choices"]["items"], nlohmann::json::array());
+  EXPECT_EQ(d["S"][152], 0) << "nothing is recorded before rec";
+  EXPECT_EQ(pixel(shot("c.png"), 210, 300), 0u) << "the screen under the choices is back";
+}
+
+TEST_F(Choices, ClicksOutsideTheRowsChooseNothing) {
+  auto d = play({{"main", kThreeRows}},
+                "600 click 300 239\n900 click 199 300\n1200 click 600 300\n1500 click 300 360\n"
+                "2000 dump @d.json\n");
+  EXPECT_EQ(d["V"][1], 0);
+  EXPECT_EQ(d["script"]["input_mode"], 1);
+  EXPECT_EQ(d["choices"]["hovered"], 0);
+}
+
+TEST_F(Choices, ConditionsRegistersAndLongTexts) {
+  const std::string text63(63, 'a'), text64(64, 'b');
+  auto d = play({{"main", "!V005=1\n*string 3,ぶどう\n*select\n{(V005=1)shown\n!V001=1\n"
+                          "{(V005=2)hidden\n!V001=2\n{$3\n!V001=3\n{" + text64 + "\n!V001=4\n"
+                          "{" + text63 + "\n!V001=5\n}\n\\\n"}},
+                "500 dump @a.json\n600 click 300 300\n2000 dump @d.json\n");
+  auto a = dump("a.json");
+  EXPECT_EQ(a["choices"]["items"], (nlohmann::json{"shown", "ぶどう", text63}));
+  // Row 2 of three is the register's item.
+  EXPECT_EQ(d["V"][1], 3);
+}
+
+TEST_F(Choices, NoTrueConditionOffersNothing) {
+  auto d = play({{"main", "*select\n{(V001=1)one\n!V002=1\n{(V001=2)two\n!V002=2\n}\n!V003=1\n"}},
+                "500 click 400 300\n800 click 400 250\n2000 dump @d.json\n");
+  EXPECT_EQ(d["choices"]["items"], nlohmann::json::array());
+  EXPECT_EQ(d["script"]["input_mode"], 1) << "only the title or a load leaves it";
+  EXPECT_EQ(d["V"][3], 0);
+}
+
+TEST_F(Choices, UpAndDownMoveThePointerOntoTheRows) {
+  // Down from no row goes to the last; Up from row 3 to row 2; Return clicks there.
+  auto d = play({{"main", kThreeRows}},
+                "500 key Down\n700 dump @a.json\n800 key Up\n1000 dump @b.json\n"
+                "1100 key Down\n1300 dump @c.json\n1400 key Up\n1500 key Up\n1600 key Up\n1700 dump @e.json\n"
+                "1800 key Return\n3000 dump @d.json\n");
+  EXPECT_EQ(dump("a.json")["choices"]["hovered"], 3);
+  EXPECT_EQ(dump("b.json")["choices"]["hovered"], 2);
+  EXPECT_EQ(dump("c.json")["choices"]["hovered"], 3);
+  EXPECT_EQ(dump("e.json")["choices"]["hovered"], 1) << "Up stops at the first row";
+  EXPECT_EQ(d["V"][1], 1);
+}
+
+TEST_F(Choices, NovelModeRowsFollowTheTextLine) {
+  // Wide rows 600x80 centred at x 100-700; from text line 0 the rows start at
+  // y = 100 + line * 60 and are hit in their upper half: row 2 is y 160-200.
+  auto d = play({{"main", "!S150=1\n*select\n{one\n!V001=1\n{two\n!V001=2\n}\n\\\n"}},
+                "500 move 400 150\n600 dump @a.json\n700 move 400 190\n800 shot @b.png\n"
+                "800 dump @b.json\n900 click 400 190\n2000 dump @d.json\n");
+  EXPECT_EQ(dump("a.json")["script"]["input_mode"], 2);
+  EXPECT_EQ(dump("a.json")["choices"]["hovered"], 0) << "between the rows' hit halves";
+  EXPECT_EQ(dump("b.json")["choices"]["hovered"], 2);
+  EXPECT_EQ(pixel(shot("b.png"), 110, 170), kLit);
+  EXPECT_EQ(pixel(shot("b.png"), 110, 110), kNormal);
+  EXPECT_EQ(d["V"][1], 2);
+}
+
+TEST_F(Choices, RecordThenReplayAfterRec) {
+  // The first pass records two choices; S151 = 2 then replays them by itself,
+  // and recording resumes behind them.
+  const std::string scene =
+      "*select\n{a\n!V010=V010+1\n{b\n!V011=V011+1\n}\n"
+      "*select\n{c\n!V012=V012+1\n{d\n!V013=V013+1\n}\n";
+  auto d = play({{"main", "*rec\n" + scene + "!S151=2\n*rec\n" + scene +
+                              "*select\n{e\n!G1=1\n{f\n!G1=2\n}\n\\\n"}},
+                // Two rows: y 260-300 and 300-340. The replayed rows blink 1.4 s each.
+                "500 click 300 310\n1500 click 300 280\n1550 dump @a.json\n"
+                "6000 dump @b.json\n6100 click 300 280\n7000 dump @d.json\n");
+  auto a = dump("a.json"), b = dump("b.json");
+  EXPECT_EQ(a["S"][152], 2);
+  EXPECT_EQ(a["S"][151], 1);
+  // rec clears V: the replayed pass counts from zero again.
+  EXPECT_EQ(b["V"][11], 1) << "the second item of the first choice replayed";
+  EXPECT_EQ(b["V"][12], 1);
+  EXPECT_EQ(b["V"][10], 0);
+  EXPECT_EQ(b["script"]["input_mode"], 1) << "the choice after the record waits for the player";
+  EXPECT_EQ(b["S"][151], 1);
+  EXPECT_EQ(b["S"][152], 2);
+  EXPECT_EQ(b["S"][153], 2);
+  EXPECT_EQ(d["G"][1], 1);
+  EXPECT_EQ(d["S"][152], 3) << "the player's choice after the replay is recorded behind it";
+}
+
+TEST(Switch, PicksTheFirstTrueAlternative) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int v1;
+  };
+  const Case cases[] = {
+      {"first true", "!V005=2\n*switch\n{(V005=1)\n!V001=1\n{(V005=2)\n!V001=2\n{\n!V001=3\n}\n", 2},
+      {"bare line", "*switch\n{(V005=1)\n!V001=1\n{\n!V001=3\n{(V005=0)\n!V001=4\n}\n", 3},
+      {"text lines pass", "*switch\n{text\n!V001=1\n}\n", 0},
+      {"nothing true", "!V005=7\n*switch\n{(V005=1)\n!V001=1\n}\n", 0},
+      {"named", "*switch Outer\n{(V005=0)\n!V001=9\n{:OUTER(V005=1)\n!V001=1\n{:outerx\n!V001=5\n"
+                "{:outer\n!V001=2\n}:Outer\n",
+       2},
+      {"named, letter case", "!V005=1\n*switch outer\n{:OUTER(V005=1)\n!V001=1\n{:outer\n!V001=2\n}:outer\n", 1},
+      {"named none", "!V005=4\n*switch k\n{:k(V005=1)\n!V001=1\n}\n!V001=V001+50\n}:k\n", 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_TRUE(build_game(dir.path(),
+                           {{"vs_data", {{"_config", kConfig},
+                                         {"main", c.script + "!V002=V001+100\n\\\n"}}}}));
+    run_headless(dir.path(), "1000 dump " + (dir / "d.json").string() + "\n1100 quit\n");
+    auto d = read_json(dir / "d.json");
+    EXPECT_EQ(d["V"][1], c.v1) << c.name;
+    EXPECT_EQ(d["V"][2], c.v1 + 100) << c.name << ": the script goes on after the block";
+  }
+}
+
+// The "map" block: a lit rectangle, a colour region of the parts image and a
+// "#" region with its picture. The parts image is 800x600: green at x < 400,
+// blue beyond, a yellow square at (100,100)-(200,200) that lights "*door",
+// and a red square at (600,500)-(650,550) that is the colour key "$F00".
+class ClickMaps : public Choices {
+ protected:
+  static ArchiveSources parts() {
+    Surface p(800, 600);
+    p.fill(0x00FF00);
+    for (int y = 0; y < 600; ++y)
+      for (int x = 400; x < 800; ++x) p.row(y)[x * 3] = 0xFF, p.row(y)[x * 3 + 1] = 0;
+    for (int y = 100; y < 200; ++y)
+      for (int x = 100; x < 200; ++x) p.row(y)[x * 3] = 0, p.row(y)[x * 3 + 1] = 0xFF, p.row(y)[x * 3 + 2] = 0xFF;
+    for (int y = 500; y < 550; ++y)
+      for (int x = 600; x < 650; ++x) p.row(y)[x * 3] = 0, p.row(y)[x * 3 + 1] = 0, p.row(y)[x * 3 + 2] = 0xF3;
+    const Bytes b = encode_png(p);
+    return {{"parts.png", std::string(b.begin(), b.end())}};
+  }
+  static constexpr const char* kMap =
+      ":other\n1\n*x,0,0,800,600\n"
+      ":room\n4\n*door,200,200,100,100\n$F00,3\n#desk,300,300,380,380,100,100,150,150,10,20\n"
+      "plain,500,100,700,200\n";
+};
+
+TEST_F(ClickMaps, AutoChoiceAfterItsTicks) {
+  // {@1 is 20 ticks of 55 ms: chosen by itself about 1.1 s after the map shows.
+  auto d = play({{"map", kMap},
+                 {"main", "*clickmap room\n{\n!V001=1\n{@1\n!V001=2\n}\n\\\n"}},
+                "500 move 150 150\n700 dump @a.json\n700 click 620 520\n800 dump @b.json\n"
+                "3000 dump @d.json\n");
+  EXPECT_EQ(dump("a.json")["choices"]["hovered"], 1);
+  EXPECT_EQ(dump("b.json")["V"][1], 0) << "the auto item cannot be clicked";
+  EXPECT_EQ(dump("b.json")["script"]["input_mode"], 4);
+  EXPECT_EQ(d["V"][1], 2);
+  EXPECT_EQ(d["script"]["input_mode"], 0);
+}
+
+}  // namespace
+}  // namespace vestra::test
