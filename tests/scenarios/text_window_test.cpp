@@ -355,5 +355,29 @@ TEST_F(TextWindow, RubyAboveTheCharacterItBelongsTo) {
   EXPECT_FALSE(ruby_ink(shot("plain.png")));
 }
 
+// The demo's text scene: its first wait is the in-page wait of a speaker's line,
+// with the speaker's colour; later the scene goes to novel mode.
+TEST(DemoText, SpeakerLinesWaitsAndNovelMode) {
+  TempDir dir;
+  const auto at = [&](const std::string& n) { return (dir / n).string(); };
+  std::string input;
+  for (int t : {1600, 3000, 4600}) input += std::to_string(t) + " click 400 300\n";
+  input += "5500 dump " + at("wait.json") + "\n";
+  for (int t : {5600, 7100, 9100, 12100}) input += std::to_string(t) + " click 400 300\n";
+  input += "14000 dump " + at("novel.json") + "\n14100 quit\n";
+  auto r = run_headless(VESTRA_DEMO_GAME, input);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto wait = read_json(dir / "wait.json");
+  EXPECT_EQ(wait["script"]["name"], "text_demo");
+  EXPECT_EQ(wait["script"]["wait_state"], 2);
+  EXPECT_EQ(wait["text"]["page"][0], "美咲");
+  EXPECT_EQ(wait["text"]["page"][1], "「見て、桜が咲いてる。今年は少し早いね」") << "ruby is not kept in the page";
+  // NAME:1,美咲,GAC: red 255, green 10 x 16, blue 12 x 16.
+  EXPECT_EQ(wait["text"]["colour"], 255 | (160 << 8) | (192 << 16));
+  const auto novel = read_json(dir / "novel.json");
+  EXPECT_TRUE(novel["text"]["novel"]);
+  EXPECT_EQ(novel["text"]["page"][0], "車窓の外を、春の景色が流れていく。");
+}
+
 }  // namespace
 }  // namespace vestra::test
