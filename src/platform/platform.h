@@ -3,6 +3,7 @@
 // never includes a toolkit header: the desktop (SDL2) and the headless runner
 // implement this, and the same engine code runs on both.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,18 @@ class Platform {
 
   // Whether sound can be played at all (a wave-out device exists).
   virtual bool has_sound_device() = 0;
+
+  // The audio output: the platform calls `fill` for every block it plays, asking
+  // for `frames` frames of interleaved signed 16-bit stereo at the rate open_audio
+  // was given; `out` is null when the output plays nothing and only consumes the
+  // time. `fill` may run on a thread of the platform's: whatever it reads is
+  // changed only between lock_audio() and unlock_audio(). False when no output
+  // can be opened.
+  using AudioFill = std::function<void(int16_t* out, size_t frames)>;
+  virtual bool open_audio(uint32_t /*rate*/, AudioFill /*fill*/) { return false; }
+  virtual void close_audio() {}
+  virtual void lock_audio() {}
+  virtual void unlock_audio() {}
 
   // Opens an http:// or https:// address in the player's browser; anything else
   // is refused (false).

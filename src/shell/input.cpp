@@ -82,6 +82,7 @@ void TForm1::PBMouseMove(int x, int y) {
 
 void TForm1::PBMouseDown(MouseButton button, int x, int y) {
   const bool left = button == MouseButton::Left, right = button == MouseButton::Right;
+  if (movie_click()) return;  // the movie covers the picture
   // 2. A script may take over the next click.
   switch (banks.S(56)) {
     case 56:

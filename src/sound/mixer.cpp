@@ -96,6 +96,11 @@ bool Mixer::playing(int slot) const {
   return s && s->playing;
 }
 
+bool Mixer::looping(int slot) const {
+  const Slot* s = slot_at(slot);
+  return s && s->exists && s->looping;
+}
+
 size_t Mixer::position(int slot) const {
   const Slot* s = slot_at(slot);
   return s ? s->pos : 0;
@@ -169,7 +174,27 @@ void Mixer::mix_slot(Slot& s, float gain, size_t frames) {
   }
 }
 
+void Mixer::advance_slot(Slot& s, size_t frames) {
+  // Positions are 32.32 fixed point, so n steps one at a time add up to n x step;
+  // sounds and blocks stay far below the 2^31 frames that would overflow this.
+  const uint64_t total =
+      ((static_cast<uint64_t>(s.pos) << 32) | s.frac) + s.step * static_cast<uint64_t>(frames);
+  if ((total >> 32) >= s.frames && !s.looping) {
+    s.playing = false;
+    s.pos = 0;
+    s.frac = 0;
+    return;
+  }
+  s.pos = static_cast<size_t>((total >> 32) % s.frames);
+  s.frac = static_cast<uint32_t>(total);
+}
+
 void Mixer::mix(int16_t* out, size_t frames) {
+  if (!out) {
+    for (Slot& s : slots_)
+      if (s.playing && s.frames != 0) advance_slot(s, frames);
+    return;
+  }
   acc_.assign(frames * 2, 0.0f);
   for (Slot& s : slots_) {
     if (!s.playing || s.frames == 0) continue;

@@ -44,6 +44,7 @@ class Mixer {
   void pause(int slot);   // keeps the position
   void resume(int slot);  // goes on with the looping mode of the last play
   bool playing(int slot) const;
+  bool looping(int slot) const;
   // The play position in frames of the slot's own sound.
   size_t position(int slot) const;
   void set_position(int slot, size_t frame);
@@ -57,7 +58,8 @@ class Mixer {
   int32_t master_volume() const { return master_volume_; }
 
   // Adds every playing slot into `frames` frames of interleaved stereo, with
-  // linear resampling to the device rate, and saturates.
+  // linear resampling to the device rate, and saturates. With a null `out` the
+  // slots only move on, to the same positions and ends as mixing gives.
   void mix(int16_t* out, size_t frames);
 
  private:
@@ -79,6 +81,7 @@ class Mixer {
   const Slot* slot_at(int slot) const;
   bool prepare(Slot& s, int channels, uint32_t rate);
   void mix_slot(Slot& s, float gain, size_t frames);
+  static void advance_slot(Slot& s, size_t frames);
 
   uint32_t device_rate_;
   int32_t master_volume_ = 0;

@@ -24,6 +24,24 @@ void HeadlessPlatform::sleep_ms(uint32_t ms) {
     std::exit(3);
   }
   now_ = static_cast<uint32_t>(next);
+  if (fill_) {
+    // Frames due are counted from the opening, so no rounding accumulates.
+    const uint64_t due = static_cast<uint64_t>(now_ - audio_opened_) * audio_rate_ / 1000;
+    if (due > audio_frames_) {
+      const uint64_t n = due - audio_frames_;
+      audio_frames_ = due;
+      fill_(nullptr, static_cast<size_t>(n));
+    }
+  }
+}
+
+bool HeadlessPlatform::open_audio(uint32_t rate, AudioFill fill) {
+  if (rate == 0 || !fill) return false;
+  fill_ = std::move(fill);
+  audio_rate_ = rate;
+  audio_frames_ = 0;
+  audio_opened_ = now_;
+  return true;
 }
 
 std::vector<InputEvent> HeadlessPlatform::pump() {

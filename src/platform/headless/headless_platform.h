@@ -43,6 +43,9 @@ class HeadlessPlatform final : public platform::Platform {
   platform::BoxAnswer message_box(std::string_view title, std::string_view text,
                                   platform::BoxKind kind) override;
   bool has_sound_device() override { return true; }
+  // A null sink: sound is consumed at the device rate as the clock moves.
+  bool open_audio(uint32_t rate, AudioFill fill) override;
+  void close_audio() override { fill_ = nullptr; }
   bool open_url(std::string_view url) override;
   // Recorded, and delivered at the next pump as the mouse move a window system sends.
   void warp_mouse(int x, int y) override;
@@ -64,6 +67,10 @@ class HeadlessPlatform final : public platform::Platform {
   int left_ = 0, top_ = 0;
   int screen_mode_ = 0;
   bool refuse_full_screen_ = false;
+  AudioFill fill_;
+  uint32_t audio_rate_ = 0;
+  uint64_t audio_frames_ = 0;  // consumed since the output opened
+  uint32_t audio_opened_ = 0;
   std::vector<platform::InputEvent> warps_;
 };
 

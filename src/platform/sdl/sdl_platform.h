@@ -33,6 +33,10 @@ class SdlPlatform final : public platform::Platform {
   void set_ui(const platform::UiState& ui) override;
   bool set_screen_mode(int mode) override;
   bool has_sound_device() override;
+  bool open_audio(uint32_t rate, AudioFill fill) override;
+  void close_audio() override;
+  void lock_audio() override;
+  void unlock_audio() override;
   bool open_url(std::string_view url) override;
   void warp_mouse(int x, int y) override;
 
@@ -61,6 +65,8 @@ class SdlPlatform final : public platform::Platform {
   int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;  // the window before full screen
   uint32_t mode_changed_at_ = 0;  // resizes that follow a mode change are ours
   Surface screen_{800, 600};
+  uint32_t audio_device_ = 0;  // SDL_AudioDeviceID; 0 none
+  AudioFill audio_fill_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
