@@ -13,6 +13,8 @@ void TForm1::stop_roll_player() {}
 void TForm1::stop_scroll_roll() {}
 void TForm1::refresh_debug_watchers() {}
 void TForm1::gallery_scene_entered(std::string_view) {}
+void TForm1::gallery_picture_shown(std::string_view) {}
+void TForm1::draw_day_indicator() {}
 void TForm1::recollection_script_entered(std::string_view) {}
 
 // Script commands whose screens are still to come.

@@ -12,6 +12,7 @@
 
 #include "archive/archives.h"
 #include "graphics/graphics.h"
+#include "graphics/layers.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "save/save_data.h"
@@ -24,7 +25,6 @@
 #include "shell/modes.h"
 #include "shell/random.h"
 #include "shell/settings.h"
-#include "sound/sound_state.h"
 #include "text/text_page.h"
 #include "text/text_window.h"
 
@@ -264,17 +264,6 @@ class TForm1 {
   void stop_looping_sound();
   void replay_last_voice();
   std::string looping_effect_name();  // what cmd_seloop started, "" when none
-  // For the settings, the panic screen and saved games.
-  int PlayNamedSound(std::string_view name);  // nonzero: nothing found or readable
-  bool VoiceExists(std::string_view name);
-  void play_test_voice();
-  void ApplyVolumes();
-  void RestartMusic();
-  void PauseSound();
-  void ResumeSound();
-  void StopAllSlots();
-  // A click while a movie shows goes to it; true when it took the click.
-  bool movie_click();
 
   // --- save (save/engine_save.cpp) ---
   void load_recollection_data();
@@ -330,6 +319,10 @@ class TForm1 {
   void close_title_screens();
   // A script load was asked for: sets the E flag paired with a gallery scene of that name.
   void gallery_scene_entered(std::string_view name);
+  // A background was set: marks the gallery picture of that upper-cased name as seen.
+  void gallery_picture_shown(std::string_view name);
+  // The day indicator over the composed frame.
+  void draw_day_indicator();
   // A script was found: marks the scene flags of its recollection entry.
   void recollection_script_entered(std::string_view name);
   // Script commands with a screen of their own, and what the dispatcher asks of them.
@@ -354,6 +347,7 @@ class TForm1 {
   EngineOptions options;
   Archives archives;
   Graphics graphics;
+  Layers layers;
   GameDefinition definition;
   SettingsStore store{registry, definition};
   PlayerSettings settings;
@@ -367,7 +361,6 @@ class TForm1 {
   Random random;
   SaveData save;
   bool sound_device_present = false;
-  SoundState sound;
   int pixel_level = 0;
   int32_t last_mouse_x = 0, last_mouse_y = 0;
   bool mouse_moved = false;
