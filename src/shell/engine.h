@@ -25,6 +25,7 @@
 #include "shell/modes.h"
 #include "shell/random.h"
 #include "shell/settings.h"
+#include "sound/sound_state.h"
 #include "text/text_page.h"
 #include "text/text_window.h"
 
@@ -264,6 +265,17 @@ class TForm1 {
   void stop_looping_sound();
   void replay_last_voice();
   std::string looping_effect_name();  // what cmd_seloop started, "" when none
+  // For the settings, the panic screen and saved games.
+  int PlayNamedSound(std::string_view name);  // nonzero: nothing found or readable
+  bool VoiceExists(std::string_view name);
+  void play_test_voice();
+  void ApplyVolumes();
+  void RestartMusic();
+  void PauseSound();
+  void ResumeSound();
+  void StopAllSlots();
+  // A click while a movie shows goes to it; true when it took the click.
+  bool movie_click();
 
   // --- save (save/engine_save.cpp) ---
   void load_recollection_data();
@@ -361,6 +373,7 @@ class TForm1 {
   Random random;
   SaveData save;
   bool sound_device_present = false;
+  SoundState sound;
   int pixel_level = 0;
   int32_t last_mouse_x = 0, last_mouse_y = 0;
   bool mouse_moved = false;
