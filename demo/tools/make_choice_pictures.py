@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Writes the demo's choice and click-map pictures into vs_gra/ as PNG:
+
+sys_sw, sys_sw2  a choice row, normal and highlighted (480x40)
+CMAP01           the station concourse the click map "STATION" lies over
+CMAP01P          its parts image: the lit ticket machine and door at their own
+                 places, the sign the door shows at (0,500)-(200,580), and the
+                 poster in the key colour $F00 of its colour region
+"""
+import os
+import struct
+import zlib
+
+OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "vs_gra")
+
+
+def write_png(name, width, height, pixel):
+    """pixel(x, y) -> (r, g, b)"""
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for x in range(width):
+            raw.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    with open(os.path.join(OUT, name + ".png"), "wb") as f:
+        f.write(png)
+
+
+def inside(x, y, box):
+    return box[0] <= x < box[2] and box[1] <= y < box[3]
+
+
+def row(fill, edge):
+    return lambda x, y: edge if x < 2 or y < 2 or x >= 478 or y >= 38 else fill
+
+
+TICKET = (120, 200, 260, 420)
+DOOR = (540, 180, 700, 420)
+SIGN = (0, 500, 200, 580)
+POSTER = (400, 150, 50)  # centre and radius
+
+
+def on_poster(x, y):
+    return (x - POSTER[0]) ** 2 + (y - POSTER[1]) ** 2 < POSTER[2] ** 2
+
+
+def concourse(x, y):
+    if on_poster(x, y):
+        return (190, 60, 60)
+    if inside(x, y, TICKET):
+        return (150, 150, 160) if (y - TICKET[1]) % 60 > 4 else (90, 90, 100)
+    if inside(x, y, DOOR):
+        return (120, 80, 50) if abs(x - 620) > 2 else (60, 40, 20)
+    if y < 320:
+        return (200, 210, 220 - y // 8)
+    return (110 + (x // 40 + y // 40) % 2 * 20, 100, 90)
+
+
+def parts(x, y):
+    if on_poster(x, y):
+        return (255, 0, 0)
+    if inside(x, y, TICKET):
+        edge = x < TICKET[0] + 4 or x >= TICKET[2] - 4 or y < TICKET[1] + 4 or y >= TICKET[3] - 4
+        return (255, 230, 80) if edge else (210, 210, 230)
+    if inside(x, y, DOOR):
+        edge = x < DOOR[0] + 4 or x >= DOOR[2] - 4 or y < DOOR[1] + 4 or y >= DOOR[3] - 4
+        return (255, 230, 80) if edge else (170, 120, 80)
+    if inside(x, y, SIGN):
+        # An arrow pointing right on a green board.
+        ax, ay = x - SIGN[0], y - SIGN[1]
+        arrow = (40 <= ax < 130 and 32 <= ay < 48) or (130 <= ax < 160 and abs(ay - 40) < 160 - ax)
+        return (255, 255, 255) if arrow else (30, 120, 60)
+    return (0, 0, 0)
+
+
+if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
+    write_png("sys_sw", 480, 40, row((20, 30, 70), (120, 140, 200)))
+    write_png("sys_sw2", 480, 40, row((60, 90, 170), (240, 220, 120)))
+    write_png("CMAP01", 800, 600, concourse)
+    write_png("CMAP01P", 800, 600, parts)
