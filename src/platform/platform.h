@@ -62,12 +62,36 @@ struct UiMenu {
   std::vector<UiControl> items;
 };
 
+// A modal dialog as the platform shows it over the picture. Using a control
+// sends an Item event named after it: a button with no value, an edit field with
+// its whole text, a list with the row clicked ("3"), "accept" for a double click
+// and "sort C" for a click on the header of column C.
+struct UiDialogControl {
+  enum class Kind { Label, Button, Edit, List };
+  Kind kind = Kind::Label;
+  std::string name, caption;  // UTF-8; an edit field's caption is its text
+  int x = 0, y = 0, width = 0, height = 0;  // in the dialog's client area
+  bool enabled = true;
+  std::vector<std::string> columns;  // List: headers, UTF-8
+  std::vector<int> column_widths;
+  std::vector<std::vector<std::string>> rows;  // List: cells, UTF-8
+  int selected = -1;
+};
+
+struct UiDialog {
+  std::string name;  // "TForm9"; empty: no dialog is showing
+  std::string caption;
+  int width = 0, height = 0;  // client area
+  std::vector<UiDialogControl> controls;
+};
+
 struct UiState {
   bool strip_shown = true, strip_enabled = true;
   std::vector<UiControl> buttons;
   std::string popup;  // the menu showing, or empty
   int popup_x = 0, popup_y = 0;  // picture pixels
   std::vector<UiMenu> menus;
+  UiDialog dialog;
 };
 
 enum class BoxKind { Error, Information, OkCancel };

@@ -41,8 +41,6 @@ void TForm1::cmd_mark(int32_t mark) {
   }
 }
 
-void TForm1::open_list_dialog(int) {}
-
 void TForm1::quick_save() {
   save_slot(kQuickSlot, false);
   save.comment_box = "Quick Save";

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "save/list_dialog.h"
+
 namespace vestra {
 
 // The layer state a save slot carries; the graphics subsystem gives and takes it.
@@ -35,6 +37,7 @@ struct SaveData {
   int32_t play_counter = 0;  // kept in the CG block of save0.dat
   std::string comment_box;   // the list dialog's Edit1
   std::string notice;        // the notice band's text while it is up
+  ListDialog list;
 };
 
 }  // namespace vestra

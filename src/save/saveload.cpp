@@ -254,7 +254,7 @@ bool TForm1::load_slot(int slot, bool silent) {
     return false;
   }
 
-  stop_voice();
+  StopAllSlots();
   stop_looping_sound();
   text.shown = false;
   stop_skip_and_auto(true);

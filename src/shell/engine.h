@@ -298,6 +298,14 @@ class TForm1 {
   std::filesystem::path save_root();
   std::filesystem::path slot_path(int slot);
   void show_notice(std::string_view message, uint32_t ms);
+  // The save and load list (save/saveload_list.cpp). While it is open it takes
+  // the named controls and the keyboard, and the picture gets no input.
+  void list_dialog_show(bool save_mode);
+  void list_refresh_comment();
+  void list_accept();
+  bool list_dialog_control(std::string_view name, std::string_view value);
+  bool list_dialog_input(const platform::InputEvent& e);
+  platform::UiDialog list_dialog_ui();
 
   // --- screens (screens/engine_screens.cpp) ---
   void read_screen_definitions();

@@ -101,7 +101,11 @@ void TForm1::refresh_menu_enabling() {
   publish_ui();
 }
 
-void TForm1::publish_ui() { platform.set_ui(menus.ui_state()); }
+void TForm1::publish_ui() {
+  platform::UiState ui = menus.ui_state();
+  ui.dialog = list_dialog_ui();
+  platform.set_ui(ui);
+}
 
 void TForm1::show_popup(std::string_view name, int x, int y) {
   menus.popup = std::string(name);
@@ -119,7 +123,8 @@ void TForm1::close_popup() {
 
 namespace vestra {
 
-bool TForm1::activate_control(std::string_view name, std::string_view) {
+bool TForm1::activate_control(std::string_view name, std::string_view value) {
+  if (save.list.open) return list_dialog_control(name, value);
   if (!menus.available(name)) return false;
   const bool popup_item = !name.starts_with("SpeedButton");
   if (popup_item) {

@@ -75,7 +75,7 @@ json TForm1::dump_state() {
   out["title_text"] = sjis::to_utf8(banks.title_text);
   out["settings"] = settings_json(settings);
   out["ui"] = {{"popup", menus.popup},
-               {"dialog", ""},
+               {"dialog", save.list.open ? "TForm9" : ""},
                {"confirmation", modes.confirmation_panel},
                {"menu_lock", modes.menu_lock},
                {"full_screen", graphics.full_screen || graphics.borderless},

@@ -494,7 +494,8 @@ void TForm1::CommitLogLine() {
 void TForm1::RecordPage() {
   BacklogPage& p = text.backlog[static_cast<size_t>(((text.backlog_count % kBacklogPages) + kBacklogPages) % kBacklogPages)];
   p.text = text.grid;
-  p.scene.clear();  // the layers fill it in once they exist
+  const SlotLayers layers = slot_layers();
+  p.scene = (layers.background + "," + layers.sprite_args).substr(0, 127);
   for (int i = 0; i < 10; ++i) {
     p.sprite_x[static_cast<size_t>(i)] = banks.S(80 + i);
     p.sprite_y[static_cast<size_t>(i)] = banks.S(90 + i);

@@ -155,5 +155,32 @@ TEST_F(WindowDrawing, ConfirmationBandDarkensItsRowsAndSwapsTheAnswerColours) {
   EXPECT_EQ(screen.row(190)[5], 200);
 }
 
+// The ring of 50 pages: entry count mod 50, the voice collector emptied into it,
+// the sprite positions and the mode at recording.
+TEST_F(WindowDrawing, RecordPageFillsTheRingInTurn) {
+  for (int i = 0; i < 52; ++i) {
+    f.text.grid[0] = static_cast<uint8_t>('A' + i % 26);
+    f.text.voice_collector = "V" + std::to_string(i) + " ";
+    f.banks.S(80) = i;
+    f.banks.S(99) = -i;
+    f.banks.S(150) = i % 2;
+    f.banks.S(39) = 1;
+    f.RecordPage();
+    EXPECT_EQ(f.banks.S(39), 0);
+    EXPECT_TRUE(f.text.voice_collector.empty());
+  }
+  EXPECT_EQ(f.text.backlog_count, 52);
+  // Pages 50 and 51 replaced entries 0 and 1; entry 2 is still page 2.
+  const BacklogPage& newest = f.text.backlog[1];
+  EXPECT_EQ(newest.text[0], 'A' + 51 % 26);
+  EXPECT_EQ(newest.voices, "V51 ");
+  EXPECT_EQ(newest.sprite_x[0], 51);
+  EXPECT_EQ(newest.sprite_y[9], -51);
+  EXPECT_EQ(newest.novel, 1);
+  EXPECT_EQ(f.text.backlog[2].voices, "V2 ");
+  EXPECT_EQ(f.text.backlog[0].voices, "V50 ");
+  EXPECT_LE(newest.scene.size(), 127u) << "the scene fits its 128-byte field";
+}
+
 }  // namespace
 }  // namespace vestra

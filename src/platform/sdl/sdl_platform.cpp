@@ -260,6 +260,8 @@ std::vector<InputEvent> SdlPlatform::pump() {
         }
         int key = virtual_key(e.key.keysym.sym);
         if (!key) break;
+        // Keys typed into a dialog's field are the field's.
+        if (imgui_ && ImGui::GetIO().WantTextInput && key != vk::Escape) break;
         ev.kind = e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
         ev.key = key;
         ev.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
@@ -291,7 +293,7 @@ std::vector<InputEvent> SdlPlatform::pump() {
       default: break;
     }
   }
-  if (redraw_) draw();
+  if (redraw_ || !ui_.dialog.name.empty()) draw();
   out.insert(out.end(), pending_.begin(), pending_.end());
   pending_.clear();
   return out;
@@ -386,8 +388,92 @@ void SdlPlatform::draw_ui() {
       ui_.popup.clear();
     }
   }
+  if (!ui_.dialog.name.empty()) draw_dialog();
   ImGui::Render();
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+}
+
+// A modal dialog centred over the window, its controls at their client positions.
+void SdlPlatform::draw_dialog() {
+  using C = platform::UiDialogControl;
+  const platform::UiDialog& d = ui_.dialog;
+  auto item = [&](const std::string& name, std::string value) {
+    InputEvent ev;
+    ev.kind = Kind::Item;
+    ev.text = name;
+    ev.value = std::move(value);
+    pending_.push_back(ev);
+  };
+  ImGui::SetNextWindowPos(ImVec2(kClientWidth / 2.0f, client_height() / 2.0f), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowContentSize(ImVec2(static_cast<float>(d.width), static_cast<float>(d.height)));
+  bool open = true;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin((d.caption + "###" + d.name).c_str(), &open,
+               ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_AlwaysAutoResize);
+  const ImVec2 origin = ImGui::GetCursorPos();
+  for (const C& c : d.controls) {
+    ImGui::SetCursorPos(ImVec2(origin.x + c.x, origin.y + c.y));
+    ImGui::BeginDisabled(!c.enabled);
+    const ImVec2 size(static_cast<float>(c.width), static_cast<float>(c.height));
+    switch (c.kind) {
+      case C::Kind::Label: ImGui::TextUnformatted(c.caption.c_str()); break;
+      case C::Kind::Button:
+        if (ImGui::Button((c.caption + "##" + c.name).c_str(), size)) item(c.name, "");
+        break;
+      case C::Kind::Edit: {
+        char text[256] = {};
+        std::snprintf(text, sizeof text, "%s", c.caption.c_str());
+        ImGui::SetNextItemWidth(size.x);
+        if (ImGui::InputText(("##" + c.name).c_str(), text, sizeof text)) item(c.name, text);
+        break;
+      }
+      case C::Kind::List: {
+        const int n = static_cast<int>(c.columns.size());
+        if (n == 0 || !ImGui::BeginTable(c.name.c_str(), n,
+                                         ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY |
+                                             ImGuiTableFlags_Sortable | ImGuiTableFlags_SortTristate,
+                                         size))
+          break;
+        ImGui::TableSetupScrollFreeze(0, 1);
+        for (int i = 0; i < n; ++i) {
+          const float w = i < static_cast<int>(c.column_widths.size()) ? static_cast<float>(c.column_widths[static_cast<size_t>(i)]) : 60.0f;
+          ImGui::TableSetupColumn(c.columns[static_cast<size_t>(i)].c_str(), ImGuiTableColumnFlags_WidthFixed, w);
+        }
+        ImGui::TableHeadersRow();
+        if (ImGuiTableSortSpecs* sort = ImGui::TableGetSortSpecs(); sort && sort->SpecsDirty) {
+          // The engine keeps its own order; the header click is all it needs.
+          if (sort->SpecsCount > 0 && ImGui::GetFrameCount() > 1)
+            item(c.name, "sort " + std::to_string(sort->Specs[0].ColumnIndex));
+          sort->SpecsDirty = false;
+        }
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+          ImGui::TableNextRow();
+          for (int i = 0; i < n && i < static_cast<int>(c.rows[r].size()); ++i) {
+            ImGui::TableSetColumnIndex(i);
+            const std::string& cell = c.rows[r][static_cast<size_t>(i)];
+            if (i > 0) {
+              ImGui::TextUnformatted(cell.c_str());
+              continue;
+            }
+            const bool chosen = static_cast<int>(r) == c.selected;
+            if (ImGui::Selectable((cell + "##" + std::to_string(r)).c_str(), chosen,
+                                  ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick)) {
+              item(c.name, std::to_string(r));
+              if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) item(c.name, "accept");
+            }
+          }
+        }
+        ImGui::EndTable();
+        break;
+      }
+    }
+    ImGui::EndDisabled();
+  }
+  ImGui::End();
+  ImGui::PopStyleVar();
+  if (!open) item("Button4", "");
 }
 
 platform::Size SdlPlatform::desktop() {

@@ -45,6 +45,7 @@ class SdlPlatform final : public platform::Platform {
   bool init_imgui();
   void draw();
   void draw_ui();
+  void draw_dialog();
   // Window pixels to client pixels (the 800x624 canvas), through the letterbox.
   bool to_client(int wx, int wy, int& cx, int& cy);
   void letterbox(SDL_Rect& out);
