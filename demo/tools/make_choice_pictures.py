@@ -8,30 +8,11 @@ CMAP01P          its parts image: the lit ticket machine and door at their own
                  poster in the key colour $F00 of its colour region
 """
 import os
-import struct
-import zlib
+import sys
 
-OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "vs_gra")
-
-
-def write_png(name, width, height, pixel):
-    """pixel(x, y) -> (r, g, b)"""
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(os.path.join(OUT, name + ".png"), "wb") as f:
-        f.write(png)
+DEMO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, DEMO)
+from make_text_pictures import OUT, write_png  # noqa: E402
 
 
 def inside(x, y, box):

@@ -171,6 +171,27 @@ TEST_F(Choices, RecordThenReplayAfterRec) {
   EXPECT_EQ(d["S"][152], 3) << "the player's choice after the replay is recorded behind it";
 }
 
+TEST_F(Choices, RecordPositionsOutsideTheRecord) {
+  // A full record takes no more; a replay position past the record resumes
+  // recording at the record's end and leaves the choice to the player.
+  auto d = play({{"main", "!S151=1\n!S152=4096\n*select\n{a\n!V001=1\n{b\n!V001=2\n}\n!V010=S152\n"
+                          "!S151=2\n!S152=9000\n!S153=5000\n*select\n{c\n!V002=1\n{d\n!V002=2\n}\n"
+                          "!S151=2\n!S152=1\n!S153=-3\n*select\n{e\n!V003=1\n{f\n!V003=2\n}\n\\\n"}},
+                "500 click 300 310\n1500 dump @a.json\n1600 click 300 310\n2500 dump @b.json\n"
+                "2600 click 300 280\n3500 dump @d.json\n");
+  auto a = dump("a.json"), b = dump("b.json");
+  EXPECT_EQ(a["V"][1], 2);
+  EXPECT_EQ(a["V"][10], 4096) << "nothing stored past the record";
+  EXPECT_EQ(a["script"]["input_mode"], 1) << "the second choice waits for the player";
+  EXPECT_EQ(a["S"][151], 1);
+  EXPECT_EQ(a["S"][152], 4096);
+  EXPECT_EQ(b["V"][2], 2);
+  EXPECT_EQ(b["S"][151], 1);
+  EXPECT_EQ(b["S"][152], 0) << "recording resumes from the start";
+  EXPECT_EQ(d["V"][3], 1);
+  EXPECT_EQ(d["S"][152], 1);
+}
+
 TEST(Switch, PicksTheFirstTrueAlternative) {
   struct Case {
     const char* name;
@@ -224,6 +245,39 @@ class ClickMaps : public Choices {
       "plain,500,100,700,200\n";
 };
 
+TEST_F(ClickMaps, RectanglesAndColourRegions) {
+  auto d = play({{"map", kMap},
+                 {"main", "*partsload parts\n*clickmap ROOM\n{\n!V001=1\n{\n!V001=2\n{\n!V001=3\n"
+                          "{(V009=1)never\n!V001=4\n}\n!V002=V001+10\n\\\n"}},
+                "500 move 150 150\n600 shot @a.png\n600 dump @a.json\n"
+                "700 move 620 520\n800 dump @b.json\n900 move 340 340\n1000 shot @c.png\n"
+                "1000 dump @c.json\n1100 move 600 150\n1200 dump @e.json\n"
+                "1300 click 620 520\n2000 dump @d.json\n",
+                parts());
+  auto a = dump("a.json"), b = dump("b.json"), c = dump("c.json"), e = dump("e.json");
+  EXPECT_EQ(a["script"]["input_mode"], 4);
+  EXPECT_EQ(a["choices"]["items"], (nlohmann::json{"*door", "$F00", "#desk", "plain"}));
+  EXPECT_EQ(a["choices"]["hovered"], 1) << "corners are put in order";
+  EXPECT_EQ(a["ui"]["cursor"], 0);
+  const Surface lit = shot("a.png");
+  EXPECT_EQ(pixel(lit, 150, 150), 0x00FFFFu) << "the door lights from the parts image";
+  EXPECT_EQ(pixel(lit, 250, 150), 0u) << "only its rectangle";
+  EXPECT_EQ(b["choices"]["hovered"], 2);
+  EXPECT_EQ(b["ui"]["cursor"], 3);
+  // The desk lights its rectangle and shows the parts' (100,100)-(150,150) at (10,20).
+  EXPECT_EQ(c["choices"]["hovered"], 3);
+  EXPECT_EQ(c["ui"]["cursor"], 0) << "back to the default off the colour region";
+  const Surface desk = shot("c.png");
+  EXPECT_EQ(pixel(desk, 340, 340), 0x00FF00u);
+  EXPECT_EQ(pixel(desk, 30, 40), 0x00FFFFu);
+  EXPECT_EQ(pixel(desk, 150, 150), 0u) << "the door is dark again";
+  EXPECT_EQ(e["choices"]["hovered"], 0) << "a false condition disables its region";
+  EXPECT_EQ(d["V"][1], 2);
+  EXPECT_EQ(d["V"][2], 12);
+  EXPECT_EQ(d["script"]["input_mode"], 0);
+  EXPECT_EQ(d["ui"]["cursor"], 0);
+}
+
 TEST_F(ClickMaps, AutoChoiceAfterItsTicks) {
   // {@1 is 20 ticks of 55 ms: chosen by itself about 1.1 s after the map shows.
   auto d = play({{"map", kMap},
@@ -235,6 +289,18 @@ TEST_F(ClickMaps, AutoChoiceAfterItsTicks) {
   EXPECT_EQ(dump("b.json")["script"]["input_mode"], 4);
   EXPECT_EQ(d["V"][1], 2);
   EXPECT_EQ(d["script"]["input_mode"], 0);
+}
+
+TEST_F(ClickMaps, ItemTextRenamesTheRegion) {
+  // "plain" would not light; renamed "*lit" it lights from the parts image.
+  auto d = play({{"map", kMap},
+                 {"main", "*partsload parts\n*clickmap room\n{\n{\n{\n{*lit\n!V001=4\n}\n\\\n"}},
+                "500 move 600 150\n600 shot @a.png\n600 dump @a.json\n700 click 600 150\n"
+                "2000 dump @d.json\n",
+                parts());
+  EXPECT_EQ(dump("a.json")["choices"]["items"][3], "*lit");
+  EXPECT_EQ(pixel(shot("a.png"), 600, 150), 0xFF0000u) << "blue, red in the low byte";
+  EXPECT_EQ(d["V"][1], 4);
 }
 
 }  // namespace
