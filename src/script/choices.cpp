@@ -57,7 +57,8 @@ MapRegion parse_map_entry(std::string_view line) {
       commas[8] - d <= kPlaceSearch) {
     r.place_x = field(8);
     const size_t f = line.find(',', commas[8] + 1);
-    if (f != std::string_view::npos && f - commas[8] <= kPlaceSearch) r.place_y = field_after(line, f);
+    if (f != std::string_view::npos && f - commas[8] <= kPlaceSearch)
+      r.place_y = field_after(line, f);
   }
   return r;
 }
@@ -70,7 +71,8 @@ std::optional<std::vector<MapRegion>> read_map_section(std::span<const uint8_t> 
     const std::string line = read_block_line(block, pos);
     if (line.size() < 2 || line[0] != ':') continue;
     const std::string_view section = std::string_view(line).substr(1);
-    if (name.size() < section.size() || !sjis::equal_nocase(name.substr(0, section.size()), section))
+    if (name.size() < section.size() ||
+        !sjis::equal_nocase(name.substr(0, section.size()), section))
       continue;
     std::vector<MapRegion> regions;
     const int32_t n = pos < size ? parse_number(read_block_line(block, pos)) : 0;

@@ -15,7 +15,7 @@
 namespace vestra {
 
 inline constexpr int kMaxChoices = 32;
-inline constexpr size_t kChoiceTextMax = 63;   // a longer `select` item is dropped
+inline constexpr size_t kChoiceTextMax = 63;  // a longer `select` item is dropped
 inline constexpr size_t kRegionNameMax = 64;
 inline constexpr size_t kChoiceRecordSize = 4096;
 // A line that names a picture place searches this far past the picture's corners.
@@ -31,12 +31,12 @@ struct ChoiceRect {
 
 // One entry of a click-map section.
 struct MapRegion {
-  std::string name;  // Shift-JIS, at most 64 bytes; "*" and "#" decide the lit look
-  ChoiceRect rect;   // corners in order
+  std::string name;     // Shift-JIS, at most 64 bytes; "*" and "#" decide the lit look
+  ChoiceRect rect;      // corners in order
   bool colour = false;  // "$rgb": hit where the parts image has the key colour
   uint8_t key_r = 0, key_g = 0, key_b = 0;  // the high four bits of each component
   int32_t cursor = 0;
-  ChoiceRect picture;  // "#": the parts image's (A,B)-(C,D)...
+  ChoiceRect picture;                // "#": the parts image's (A,B)-(C,D)...
   int32_t place_x = 0, place_y = 0;  // ...shown at (E,F)
 };
 

@@ -1,6 +1,5 @@
 // Choices, click maps and switch blocks.
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "common/sjis.h"
@@ -36,7 +35,7 @@ struct ChoiceLine {
   size_t offset = 0;      // of the "{" line
   std::string_view line;  // without its NUL
   bool condition = true;
-  size_t body = 1;        // where the text starts, past any condition
+  size_t body = 1;  // where the text starts, past any condition
 };
 
 // Walks the "{" lines before the next "}" line from the read offset; gives the
@@ -104,8 +103,10 @@ void draw_select_rows(TForm1& f, bool novel) {
     return;
   }
   size_t longest = 0;
-  for (int i = 0; i < c.count; ++i) longest = std::max(longest, c.texts[static_cast<size_t>(i)].size());
-  const bool wide = d.SELECT_EXPAND != 0 && longest >= 2 * static_cast<size_t>(std::max(d.SELECT_EXPAND, 0));
+  for (int i = 0; i < c.count; ++i)
+    longest = std::max(longest, c.texts[static_cast<size_t>(i)].size());
+  const bool wide =
+      d.SELECT_EXPAND != 0 && longest >= 2 * static_cast<size_t>(std::max(d.SELECT_EXPAND, 0));
   const Surface& normal = row_picture(f, wide, false);
   const Surface& lit = row_picture(f, wide, true);
   const int text_dy = row_picture(f, false, false).height() / 4 - d.FONT_SIZE / 2 - 3;
@@ -115,7 +116,8 @@ void draw_select_rows(TForm1& f, bool novel) {
   c.row_height = normal.height();
   for (int i = 0; i < c.count; ++i) {
     const int y = c.list_top + i * d.SELECT_Y_PITCH;
-    c.rects[static_cast<size_t>(i)] = {c.list_left, y, c.list_left + c.list_width, y + c.row_height};
+    c.rects[static_cast<size_t>(i)] = {c.list_left, y, c.list_left + c.list_width,
+                                       y + c.row_height};
     s.frame.copy_from(normal, c.list_left, y);
     draw_centred(f, c.texts[static_cast<size_t>(i)], s.frame, 0, y + text_dy);
     s.choice.copy_from(lit, c.list_left, y);
@@ -209,7 +211,8 @@ void TForm1::cmd_clickmap(std::string_view name) {
   if (load_script("map", kDefinitionBlock)) {
     const auto size = std::clamp<int32_t>(script.definition_size, 0,
                                           static_cast<int32_t>(script.definition.size()));
-    auto regions = read_map_section(std::span<const uint8_t>(script.definition).first(static_cast<size_t>(size)), name);
+    auto regions = read_map_section(
+        std::span<const uint8_t>(script.definition).first(static_cast<size_t>(size)), name);
     if (regions) c.regions = std::move(*regions);
   }
   c.count = static_cast<int32_t>(c.regions.size());
@@ -263,7 +266,8 @@ void TForm1::cmd_switch(std::string_view block) {
       rest = 2 + block.size();
     }
     const char next = at(line, rest);
-    const bool chosen = next == '\0' || (next == '(' && evaluate_condition(script_context(), from(line, rest)));
+    const bool chosen =
+        next == '\0' || (next == '(' && evaluate_condition(script_context(), from(line, rest)));
     if (chosen) {
       script.read_offset = static_cast<int32_t>(script_text::next_line(image, p));
       script.need_line = true;
@@ -289,7 +293,8 @@ void TForm1::choice_hover(int x, int y) {
       const auto n = static_cast<size_t>(i);
       if (!c.enabled[n]) continue;
       const bool colour = mode == kClickMap && c.regions[n].colour;
-      if (colour ? colour_key_hit(graphics.surfaces.parts, c.regions[n], x, y) : c.rects[n].contains(x, y)) {
+      if (colour ? colour_key_hit(graphics.surfaces.parts, c.regions[n], x, y)
+                 : c.rects[n].contains(x, y)) {
         item = i + 1;
         break;
       }
@@ -366,7 +371,8 @@ void TForm1::choice_click(platform::MouseButton, int, int) {
       }
       banks.S(15) = 0;
       break;
-    default: break;
+    default:
+      break;
   }
   end_choice(*this, item);
 }
@@ -386,8 +392,10 @@ void TForm1::move_cursor_to_choice(bool up) {
   if (modes.input_mode != kWindowChoices || c.count < 1) return;
   const int h = c.hovered;
   int row;
-  if (up) row = h < 2 || h > c.count ? 0 : h - 2;
-  else row = h < 1 || h >= c.count ? c.count - 1 : h;
+  if (up)
+    row = h < 2 || h > c.count ? 0 : h - 2;
+  else
+    row = h < 1 || h >= c.count ? c.count - 1 : h;
   platform.warp_mouse(c.list_left + c.list_width - 57,
                       c.list_top + row * definition.SELECT_Y_PITCH + 31);
 }
@@ -404,7 +412,8 @@ void TForm1::close_choices() {
 
 void TForm1::dump_choices(nlohmann::json& out) {
   nlohmann::json items = nlohmann::json::array();
-  for (int i = 0; i < choices.count; ++i) items.push_back(sjis::to_utf8(choices.texts[static_cast<size_t>(i)]));
+  for (int i = 0; i < choices.count; ++i)
+    items.push_back(sjis::to_utf8(choices.texts[static_cast<size_t>(i)]));
   out["choices"] = {{"items", items}, {"hovered", choices.hovered}};
 }
 

@@ -100,9 +100,13 @@ TEST_F(Choices, ClicksOutsideTheRowsChooseNothing) {
 
 TEST_F(Choices, ConditionsRegistersAndLongTexts) {
   const std::string text63(63, 'a'), text64(64, 'b');
-  auto d = play({{"main", "!V005=1\n*string 3,ぶどう\n*select\n{(V005=1)shown\n!V001=1\n"
-                          "{(V005=2)hidden\n!V001=2\n{$3\n!V001=3\n{" + text64 + "\n!V001=4\n"
-                          "{" + text63 + "\n!V001=5\n}\n\\\n"}},
+  auto d = play({{"main",
+                  "!V005=1\n*string 3,ぶどう\n*select\n{(V005=1)shown\n!V001=1\n"
+                  "{(V005=2)hidden\n!V001=2\n{$3\n!V001=3\n{" +
+                      text64 +
+                      "\n!V001=4\n"
+                      "{" +
+                      text63 + "\n!V001=5\n}\n\\\n"}},
                 "500 dump @a.json\n600 click 300 300\n2000 dump @d.json\n");
   auto a = dump("a.json");
   EXPECT_EQ(a["choices"]["items"], (nlohmann::json{"shown", "ぶどう", text63}));
@@ -120,10 +124,11 @@ TEST_F(Choices, NoTrueConditionOffersNothing) {
 
 TEST_F(Choices, UpAndDownMoveThePointerOntoTheRows) {
   // Down from no row goes to the last; Up from row 3 to row 2; Return clicks there.
-  auto d = play({{"main", kThreeRows}},
-                "500 key Down\n700 dump @a.json\n800 key Up\n1000 dump @b.json\n"
-                "1100 key Down\n1300 dump @c.json\n1400 key Up\n1500 key Up\n1600 key Up\n1700 dump @e.json\n"
-                "1800 key Return\n3000 dump @d.json\n");
+  auto d = play(
+      {{"main", kThreeRows}},
+      "500 key Down\n700 dump @a.json\n800 key Up\n1000 dump @b.json\n"
+      "1100 key Down\n1300 dump @c.json\n1400 key Up\n1500 key Up\n1600 key Up\n1700 dump @e.json\n"
+      "1800 key Return\n3000 dump @d.json\n");
   EXPECT_EQ(dump("a.json")["choices"]["hovered"], 3);
   EXPECT_EQ(dump("b.json")["choices"]["hovered"], 2);
   EXPECT_EQ(dump("c.json")["choices"]["hovered"], 3);
@@ -174,9 +179,10 @@ TEST_F(Choices, RecordThenReplayAfterRec) {
 TEST_F(Choices, RecordPositionsOutsideTheRecord) {
   // A full record takes no more; a replay position past the record resumes
   // recording at the record's end and leaves the choice to the player.
-  auto d = play({{"main", "!S151=1\n!S152=4096\n*select\n{a\n!V001=1\n{b\n!V001=2\n}\n!V010=S152\n"
-                          "!S151=2\n!S152=9000\n!S153=5000\n*select\n{c\n!V002=1\n{d\n!V002=2\n}\n"
-                          "!S151=2\n!S152=1\n!S153=-3\n*select\n{e\n!V003=1\n{f\n!V003=2\n}\n\\\n"}},
+  auto d = play({{"main",
+                  "!S151=1\n!S152=4096\n*select\n{a\n!V001=1\n{b\n!V001=2\n}\n!V010=S152\n"
+                  "!S151=2\n!S152=9000\n!S153=5000\n*select\n{c\n!V002=1\n{d\n!V002=2\n}\n"
+                  "!S151=2\n!S152=1\n!S153=-3\n*select\n{e\n!V003=1\n{f\n!V003=2\n}\n\\\n"}},
                 "500 click 300 310\n1500 dump @a.json\n1600 click 300 310\n2500 dump @b.json\n"
                 "2600 click 300 280\n3500 dump @d.json\n");
   auto a = dump("a.json"), b = dump("b.json");
@@ -199,21 +205,24 @@ TEST(Switch, PicksTheFirstTrueAlternative) {
     int v1;
   };
   const Case cases[] = {
-      {"first true", "!V005=2\n*switch\n{(V005=1)\n!V001=1\n{(V005=2)\n!V001=2\n{\n!V001=3\n}\n", 2},
+      {"first true", "!V005=2\n*switch\n{(V005=1)\n!V001=1\n{(V005=2)\n!V001=2\n{\n!V001=3\n}\n",
+       2},
       {"bare line", "*switch\n{(V005=1)\n!V001=1\n{\n!V001=3\n{(V005=0)\n!V001=4\n}\n", 3},
       {"text lines pass", "*switch\n{text\n!V001=1\n}\n", 0},
       {"nothing true", "!V005=7\n*switch\n{(V005=1)\n!V001=1\n}\n", 0},
-      {"named", "*switch Outer\n{(V005=0)\n!V001=9\n{:OUTER(V005=1)\n!V001=1\n{:outerx\n!V001=5\n"
-                "{:outer\n!V001=2\n}:Outer\n",
+      {"named",
+       "*switch Outer\n{(V005=0)\n!V001=9\n{:OUTER(V005=1)\n!V001=1\n{:outerx\n!V001=5\n"
+       "{:outer\n!V001=2\n}:Outer\n",
        2},
-      {"named, letter case", "!V005=1\n*switch outer\n{:OUTER(V005=1)\n!V001=1\n{:outer\n!V001=2\n}:outer\n", 1},
+      {"named, letter case",
+       "!V005=1\n*switch outer\n{:OUTER(V005=1)\n!V001=1\n{:outer\n!V001=2\n}:outer\n", 1},
       {"named none", "!V005=4\n*switch k\n{:k(V005=1)\n!V001=1\n}\n!V001=V001+50\n}:k\n", 0},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    ASSERT_TRUE(build_game(dir.path(),
-                           {{"vs_data", {{"_config", kConfig},
-                                         {"main", c.script + "!V002=V001+100\n\\\n"}}}}));
+    ASSERT_TRUE(build_game(
+        dir.path(),
+        {{"vs_data", {{"_config", kConfig}, {"main", c.script + "!V002=V001+100\n\\\n"}}}}));
     run_headless(dir.path(), "1000 dump " + (dir / "d.json").string() + "\n1100 quit\n");
     auto d = read_json(dir / "d.json");
     EXPECT_EQ(d["V"][1], c.v1) << c.name;
@@ -233,9 +242,11 @@ class ClickMaps : public Choices {
     for (int y = 0; y < 600; ++y)
       for (int x = 400; x < 800; ++x) p.row(y)[x * 3] = 0xFF, p.row(y)[x * 3 + 1] = 0;
     for (int y = 100; y < 200; ++y)
-      for (int x = 100; x < 200; ++x) p.row(y)[x * 3] = 0, p.row(y)[x * 3 + 1] = 0xFF, p.row(y)[x * 3 + 2] = 0xFF;
+      for (int x = 100; x < 200; ++x)
+        p.row(y)[x * 3] = 0, p.row(y)[x * 3 + 1] = 0xFF, p.row(y)[x * 3 + 2] = 0xFF;
     for (int y = 500; y < 550; ++y)
-      for (int x = 600; x < 650; ++x) p.row(y)[x * 3] = 0, p.row(y)[x * 3 + 1] = 0, p.row(y)[x * 3 + 2] = 0xF3;
+      for (int x = 600; x < 650; ++x)
+        p.row(y)[x * 3] = 0, p.row(y)[x * 3 + 1] = 0, p.row(y)[x * 3 + 2] = 0xF3;
     const Bytes b = encode_png(p);
     return {{"parts.png", std::string(b.begin(), b.end())}};
   }
@@ -247,8 +258,9 @@ class ClickMaps : public Choices {
 
 TEST_F(ClickMaps, RectanglesAndColourRegions) {
   auto d = play({{"map", kMap},
-                 {"main", "*partsload parts\n*clickmap ROOM\n{\n!V001=1\n{\n!V001=2\n{\n!V001=3\n"
-                          "{(V009=1)never\n!V001=4\n}\n!V002=V001+10\n\\\n"}},
+                 {"main",
+                  "*partsload parts\n*clickmap ROOM\n{\n!V001=1\n{\n!V001=2\n{\n!V001=3\n"
+                  "{(V009=1)never\n!V001=4\n}\n!V002=V001+10\n\\\n"}},
                 "500 move 150 150\n600 shot @a.png\n600 dump @a.json\n"
                 "700 move 620 520\n800 dump @b.json\n900 move 340 340\n1000 shot @c.png\n"
                 "1000 dump @c.json\n1100 move 600 150\n1200 dump @e.json\n"
@@ -280,8 +292,7 @@ TEST_F(ClickMaps, RectanglesAndColourRegions) {
 
 TEST_F(ClickMaps, AutoChoiceAfterItsTicks) {
   // {@1 is 20 ticks of 55 ms: chosen by itself about 1.1 s after the map shows.
-  auto d = play({{"map", kMap},
-                 {"main", "*clickmap room\n{\n!V001=1\n{@1\n!V001=2\n}\n\\\n"}},
+  auto d = play({{"map", kMap}, {"main", "*clickmap room\n{\n!V001=1\n{@1\n!V001=2\n}\n\\\n"}},
                 "500 move 150 150\n700 dump @a.json\n700 click 620 520\n800 dump @b.json\n"
                 "3000 dump @d.json\n");
   EXPECT_EQ(dump("a.json")["choices"]["hovered"], 1);

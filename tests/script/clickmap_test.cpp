@@ -68,7 +68,8 @@ TEST(MapEntry, ColourKeysAndNames) {
 }
 
 TEST(MapSection, FoundByNameWithoutRegardToCase) {
-  const auto b = block(":intro\n1\n*a,0,0,10,10\n:Room\n2\n*door,1,1,5,5\n$F00,3\n:x\n1\nq,0,0,1,1\n");
+  const auto b =
+      block(":intro\n1\n*a,0,0,10,10\n:Room\n2\n*door,1,1,5,5\n$F00,3\n:x\n1\nq,0,0,1,1\n");
   auto r = read_map_section(b, "ROOM");
   ASSERT_TRUE(r.has_value());
   ASSERT_EQ(r->size(), 2u);
