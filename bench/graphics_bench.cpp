@@ -1,6 +1,7 @@
 // The pixel kernels on full 800x600 surfaces, scalar and fast forms, each beside
 // a memcpy of one 800x600x3 surface measured in the same run; and presenting a
-// frame beside one surface copy.
+// frame beside one surface copy. Two further references show what moving the
+// data alone costs when two or three surfaces are read for each one written.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -60,6 +61,35 @@ void Memcpy(benchmark::State& state) {
   }
 }
 BENCHMARK(Memcpy);
+
+// Beside memcpy, the least memory traffic of the blends: a pass that only
+// combines two (or three) surfaces into a fourth, as fast as the processor goes.
+__attribute__((target("avx2"))) void combine(const uint8_t* a, const uint8_t* b, const uint8_t* m,
+                                             size_t n, uint8_t* out) {
+  if (m) {
+    for (size_t i = 0; i < n; ++i) out[i] = a[i] ^ b[i] ^ m[i];
+  } else {
+    for (size_t i = 0; i < n; ++i) out[i] = a[i] ^ b[i];
+  }
+}
+
+void TwoInputPass(benchmark::State& state) {
+  Pictures& p = pictures();
+  for (auto _ : state) {
+    combine(p.a.data(), p.b.data(), nullptr, p.a.size_bytes(), p.out.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(TwoInputPass);
+
+void ThreeInputPass(benchmark::State& state) {
+  Pictures& p = pictures();
+  for (auto _ : state) {
+    combine(p.a.data(), p.b.data(), p.mask.data(), p.a.size_bytes(), p.out.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(ThreeInputPass);
 
 using Kernel = std::function<void(Pictures&, const RowKernels&)>;
 
@@ -152,5 +182,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, run] : kernels())
     for (const RowKernels* k : forms) pairs.emplace_back(name + "/" + k->name, "Memcpy");
   pairs.emplace_back("PresentFrame", "Memcpy");
+  pairs.emplace_back("TwoInputPass", "Memcpy");
+  pairs.emplace_back("ThreeInputPass", "Memcpy");
   vestra::bench::run_with_ratios(argc, argv, pairs);
 }

@@ -56,102 +56,139 @@ constexpr RowKernels kReference{"scalar",  ref_weighted, ref_masked,  ref_masked
 
 #ifdef VESTRA_X86
 
-// --- SSE2: 16 bytes (two groups) per step, products in 16-bit lanes ---
-
-inline __m128i weigh16(__m128i p, __m128i q, __m128i wa, __m128i wb) {
-  const __m128i z = _mm_setzero_si128();
-  __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(q, z), wa),
-                             _mm_mullo_epi16(_mm_unpacklo_epi8(p, z), wb));
-  __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(q, z), wa),
-                             _mm_mullo_epi16(_mm_unpackhi_epi8(p, z), wb));
-  return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
-}
-
-inline __m128i mask16(__m128i a, __m128i b, __m128i m) {
-  const __m128i z = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-  __m128i mlo = _mm_unpacklo_epi8(m, z), mhi = _mm_unpackhi_epi8(m, z);
-  __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, z), _mm_sub_epi16(full, mlo)),
-                             _mm_mullo_epi16(_mm_unpacklo_epi8(b, z), mlo));
-  __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, z), _mm_sub_epi16(full, mhi)),
-                             _mm_mullo_epi16(_mm_unpackhi_epi8(b, z), mhi));
-  return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
-}
+// --- SSE2: 16 bytes (two groups) per step ---
+//
+// The byte lanes are worked on in place as the even and odd bytes of 16-bit
+// lanes, without unpacking. Each blend is rewritten as x + (d * w) >> 8 for a
+// signed difference d; the result is a byte, so only bits 8..15 of the 16-bit
+// product are needed, and those are exact even where the product wraps:
+//   (q * a + p * (256 - a)) >> 8 = p + ((q - p) * a) >> 8
+//   (a * (255 - m) + b * m) >> 8 = a + ((b - a) * m - a) >> 8
+// The tail is one more whole step ending at the last byte; it is computed before
+// anything is stored, so the output may be the same buffer as an input.
 
 inline __m128i load16(const uint8_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 inline void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
+// Bits 8..15 of the even and odd 16-bit products, as one byte each.
+inline __m128i high_bytes16(__m128i even, __m128i odd) {
+  return _mm_or_si128(_mm_srli_epi16(even, 8), _mm_andnot_si128(_mm_set1_epi16(0x00FF), odd));
+}
+
+inline __m128i weigh16(__m128i p, __m128i q, __m128i w) {
+  const __m128i lo = _mm_set1_epi16(0x00FF);
+  __m128i de = _mm_sub_epi16(_mm_and_si128(q, lo), _mm_and_si128(p, lo));
+  __m128i dd = _mm_sub_epi16(_mm_srli_epi16(q, 8), _mm_srli_epi16(p, 8));
+  return _mm_add_epi8(p, high_bytes16(_mm_mullo_epi16(de, w), _mm_mullo_epi16(dd, w)));
+}
+
+// The rounding term before the add; `a` plus it is the blend.
+inline __m128i mask_delta16(__m128i a, __m128i b, __m128i m) {
+  const __m128i lo = _mm_set1_epi16(0x00FF);
+  __m128i ae = _mm_and_si128(a, lo), ao = _mm_srli_epi16(a, 8);
+  __m128i te = _mm_sub_epi16(
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(b, lo), ae), _mm_and_si128(m, lo)), ae);
+  __m128i to = _mm_sub_epi16(
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(b, 8), ao), _mm_srli_epi16(m, 8)), ao);
+  return high_bytes16(te, to);
+}
+
+inline __m128i mask16(__m128i a, __m128i b, __m128i m) {
+  return _mm_add_epi8(a, mask_delta16(a, b, m));
+}
+
+// A group of 8 bytes whose mask is all 0 keeps a.
+inline __m128i mask_groups16(__m128i a, __m128i b, __m128i m) {
+  const __m128i z = _mm_setzero_si128();
+  __m128i clear = _mm_cmpeq_epi32(_mm_sad_epu8(m, z), z);
+  clear = _mm_shuffle_epi32(clear, _MM_SHUFFLE(2, 2, 0, 0));
+  return _mm_add_epi8(a, _mm_andnot_si128(clear, mask_delta16(a, b, m)));
+}
+
+// (s * v) >> 8: the even bytes as (s << 8) * v >> 16, the odd ones in place.
+inline __m128i scale16(__m128i s, __m128i v) {
+  __m128i e = _mm_mulhi_epu16(_mm_slli_epi16(s, 8), v);
+  __m128i o = _mm_mullo_epi16(_mm_srli_epi16(s, 8), v);
+  return _mm_or_si128(e, _mm_andnot_si128(_mm_set1_epi16(0x00FF), o));
+}
+
+// Stores step(i) for each 16-byte step of n >= 16 bytes, the last one ending at n.
+template <typename Step, typename Store>
+inline void steps16(size_t n, Step&& step, Store&& store) {
+  const size_t last = n - 16;
+  const __m128i tail = step(last);
+  for (size_t i = 0; i < last; i += 16) store(i, step(i));
+  store(last, tail);
+}
+
 void sse2_weighted(const uint8_t* p, const uint8_t* q, size_t n, int a, uint8_t* out) {
-  const __m128i wa = _mm_set1_epi16(static_cast<short>(a)),
-                wb = _mm_set1_epi16(static_cast<short>(256 - a));
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) store16(out + i, weigh16(load16(p + i), load16(q + i), wa, wb));
-  ref_weighted(p + i, q + i, n - i, a, out + i);
+  if (n < 16) return ref_weighted(p, q, n, a, out);
+  const __m128i w = _mm_set1_epi16(static_cast<short>(a));
+  steps16(
+      n, [&](size_t i) { return weigh16(load16(p + i), load16(q + i), w); },
+      [&](size_t i, __m128i v) { store16(out + i, v); });
 }
 
 void sse2_masked(const uint8_t* a, const uint8_t* b, const uint8_t* m, size_t n, uint8_t* out) {
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16)
-    store16(out + i, mask16(load16(a + i), load16(b + i), load16(m + i)));
-  ref_masked(a + i, b + i, m + i, n - i, out + i);
+  if (n < 16) return ref_masked(a, b, m, n, out);
+  steps16(
+      n, [&](size_t i) { return mask16(load16(a + i), load16(b + i), load16(m + i)); },
+      [&](size_t i, __m128i v) { store16(out + i, v); });
 }
 
 void sse2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* m, size_t groups,
                         uint8_t* out) {
   const size_t n = groups * 8;
+  if (n < 16) return ref_masked_groups(a, b, m, groups, out);
   const __m128i z = _mm_setzero_si128();
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  const bool in_place = out == a;
+  auto step = [&](size_t i) {
     __m128i mv = load16(m + i), av = load16(a + i);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(mv, z)) == 0xFFFF) {
-      if (out != a) store16(out + i, av);
-      continue;
-    }
-    // Per group of 8 bytes: the sum of its mask bytes is 0 only when all are.
-    __m128i clear = _mm_cmpeq_epi32(_mm_sad_epu8(mv, z), z);
-    clear = _mm_shuffle_epi32(clear, _MM_SHUFFLE(2, 2, 0, 0));
-    __m128i r = mask16(av, load16(b + i), mv);
-    store16(out + i, _mm_or_si128(_mm_and_si128(clear, av), _mm_andnot_si128(clear, r)));
-  }
-  ref_masked_groups(a + i, b + i, m + i, (n - i) / 8, out + i);
+    // All clear: a as it is, and in place nothing to store.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(mv, z)) == 0xFFFF) return av;
+    return mask_groups16(av, load16(b + i), mv);
+  };
+  auto store = [&](size_t i, __m128i v) {
+    if (!in_place || _mm_movemask_epi8(_mm_cmpeq_epi8(load16(m + i), z)) != 0xFFFF)
+      store16(out + i, v);
+  };
+  steps16(n, step, store);
 }
 
 void sse2_scale(const uint8_t* s, size_t n, int v, uint8_t* out) {
-  const __m128i z = _mm_setzero_si128(), f = _mm_set1_epi16(static_cast<short>(v));
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    __m128i x = load16(s + i);
-    __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, z), f), 8);
-    __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, z), f), 8);
-    store16(out + i, _mm_packus_epi16(lo, hi));
-  }
-  ref_scale(s + i, n - i, v, out + i);
+  if (n < 16) return ref_scale(s, n, v, out);
+  const __m128i f = _mm_set1_epi16(static_cast<short>(v));
+  steps16(
+      n, [&](size_t i) { return scale16(load16(s + i), f); },
+      [&](size_t i, __m128i r) { store16(out + i, r); });
 }
 
 void sse2_add(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
+  if (n < 16) return ref_add(s, n, v, out);
   const __m128i c = _mm_set1_epi8(static_cast<char>(v));
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) store16(out + i, _mm_adds_epu8(load16(s + i), c));
-  ref_add(s + i, n - i, v, out + i);
+  steps16(
+      n, [&](size_t i) { return _mm_adds_epu8(load16(s + i), c); },
+      [&](size_t i, __m128i r) { store16(out + i, r); });
 }
 
 void sse2_subtract(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
+  if (n < 16) return ref_subtract(s, n, v, out);
   const __m128i c = _mm_set1_epi8(static_cast<char>(v));
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) store16(out + i, _mm_subs_epu8(load16(s + i), c));
-  ref_subtract(s + i, n - i, v, out + i);
+  steps16(
+      n, [&](size_t i) { return _mm_subs_epu8(load16(s + i), c); },
+      [&](size_t i, __m128i r) { store16(out + i, r); });
 }
 
 constexpr RowKernels kSse2{"sse2",     sse2_weighted, sse2_masked,  sse2_masked_groups,
                            sse2_scale, sse2_add,      sse2_subtract};
 
-// --- AVX2: 32 bytes per step; unpack and pack work within 128-bit lanes, which
-// keeps the byte order ---
+// --- AVX2: the same arithmetic, 32 bytes per step ---
 
 #define AVX2 __attribute__((target("avx2")))
 
-// The tails run in the SSE2 forms: clear the upper halves first, or the
+// Below 32 bytes the SSE2 forms run: clear the upper halves first, or the
 // processor pays for the switch between the two encodings.
 AVX2 inline void tail() { _mm256_zeroupper(); }
 
@@ -162,91 +199,124 @@ AVX2 inline void store32(uint8_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-AVX2 inline __m256i weigh32(__m256i p, __m256i q, __m256i wa, __m256i wb) {
-  const __m256i z = _mm256_setzero_si256();
-  __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(q, z), wa),
-                                _mm256_mullo_epi16(_mm256_unpacklo_epi8(p, z), wb));
-  __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(q, z), wa),
-                                _mm256_mullo_epi16(_mm256_unpackhi_epi8(p, z), wb));
-  return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+AVX2 inline __m256i high_bytes32(__m256i even, __m256i odd) {
+  return _mm256_or_si256(_mm256_srli_epi16(even, 8),
+                         _mm256_andnot_si256(_mm256_set1_epi16(0x00FF), odd));
+}
+
+AVX2 inline __m256i weigh32(__m256i p, __m256i q, __m256i w) {
+  const __m256i lo = _mm256_set1_epi16(0x00FF);
+  __m256i de = _mm256_sub_epi16(_mm256_and_si256(q, lo), _mm256_and_si256(p, lo));
+  __m256i dd = _mm256_sub_epi16(_mm256_srli_epi16(q, 8), _mm256_srli_epi16(p, 8));
+  return _mm256_add_epi8(p, high_bytes32(_mm256_mullo_epi16(de, w), _mm256_mullo_epi16(dd, w)));
+}
+
+AVX2 inline __m256i mask_delta32(__m256i a, __m256i b, __m256i m) {
+  const __m256i lo = _mm256_set1_epi16(0x00FF);
+  __m256i ae = _mm256_and_si256(a, lo), ao = _mm256_srli_epi16(a, 8);
+  __m256i te = _mm256_sub_epi16(
+      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(b, lo), ae), _mm256_and_si256(m, lo)),
+      ae);
+  __m256i to = _mm256_sub_epi16(
+      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(b, 8), ao), _mm256_srli_epi16(m, 8)),
+      ao);
+  return high_bytes32(te, to);
 }
 
 AVX2 inline __m256i mask32(__m256i a, __m256i b, __m256i m) {
-  const __m256i z = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
-  __m256i mlo = _mm256_unpacklo_epi8(m, z), mhi = _mm256_unpackhi_epi8(m, z);
-  __m256i lo =
-      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, z), _mm256_sub_epi16(full, mlo)),
-                       _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, z), mlo));
-  __m256i hi =
-      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, z), _mm256_sub_epi16(full, mhi)),
-                       _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, z), mhi));
-  return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+  return _mm256_add_epi8(a, mask_delta32(a, b, m));
+}
+
+AVX2 inline __m256i mask_groups32(__m256i a, __m256i b, __m256i m) {
+  __m256i clear = _mm256_cmpeq_epi64(m, _mm256_setzero_si256());
+  return _mm256_add_epi8(a, _mm256_andnot_si256(clear, mask_delta32(a, b, m)));
+}
+
+AVX2 inline __m256i scale32(__m256i s, __m256i v) {
+  __m256i e = _mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), v);
+  __m256i o = _mm256_mullo_epi16(_mm256_srli_epi16(s, 8), v);
+  return _mm256_or_si256(e, _mm256_andnot_si256(_mm256_set1_epi16(0x00FF), o));
+}
+
+// As steps16, for n >= 32, two steps at a time where it can.
+template <typename Step, typename Store>
+AVX2 inline void steps32(size_t n, Step&& step, Store&& store) {
+  const size_t last = n - 32;
+  const __m256i end = step(last);
+  size_t i = 0;
+  for (; i + 32 < last; i += 64) {
+    __m256i x = step(i), y = step(i + 32);
+    store(i, x);
+    store(i + 32, y);
+  }
+  if (i < last) store(i, step(i));
+  store(last, end);
 }
 
 AVX2 void avx2_weighted(const uint8_t* p, const uint8_t* q, size_t n, int a, uint8_t* out) {
-  const __m256i wa = _mm256_set1_epi16(static_cast<short>(a)),
-                wb = _mm256_set1_epi16(static_cast<short>(256 - a));
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) store32(out + i, weigh32(load32(p + i), load32(q + i), wa, wb));
+  if (n < 32) return tail(), sse2_weighted(p, q, n, a, out);
+  const __m256i w = _mm256_set1_epi16(static_cast<short>(a));
+  steps32(
+      n, [&](size_t i) AVX2 { return weigh32(load32(p + i), load32(q + i), w); },
+      [&](size_t i, __m256i v) AVX2 { store32(out + i, v); });
   tail();
-  sse2_weighted(p + i, q + i, n - i, a, out + i);
 }
 
 AVX2 void avx2_masked(const uint8_t* a, const uint8_t* b, const uint8_t* m, size_t n,
                       uint8_t* out) {
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32)
-    store32(out + i, mask32(load32(a + i), load32(b + i), load32(m + i)));
+  if (n < 32) return tail(), sse2_masked(a, b, m, n, out);
+  steps32(
+      n, [&](size_t i) AVX2 { return mask32(load32(a + i), load32(b + i), load32(m + i)); },
+      [&](size_t i, __m256i v) AVX2 { store32(out + i, v); });
   tail();
-  sse2_masked(a + i, b + i, m + i, n - i, out + i);
 }
 
 AVX2 void avx2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* m, size_t groups,
                              uint8_t* out) {
   const size_t n = groups * 8;
-  const __m256i z = _mm256_setzero_si256();
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
+  if (n < 32) return tail(), sse2_masked_groups(a, b, m, groups, out);
+  const bool in_place = out == a;
+  auto step = [&](size_t i) AVX2 {
     __m256i mv = load32(m + i), av = load32(a + i);
-    if (_mm256_testz_si256(mv, mv)) {
-      if (out != a) store32(out + i, av);
-      continue;
+    if (_mm256_testz_si256(mv, mv)) return av;
+    return mask_groups32(av, load32(b + i), mv);
+  };
+  auto store = [&](size_t i, __m256i v) AVX2 {
+    if (in_place) {
+      __m256i mv = load32(m + i);
+      if (_mm256_testz_si256(mv, mv)) return;
     }
-    __m256i clear = _mm256_cmpeq_epi64(_mm256_sad_epu8(mv, z), z);
-    __m256i r = mask32(av, load32(b + i), mv);
-    store32(out + i, _mm256_blendv_epi8(r, av, clear));
-  }
+    store32(out + i, v);
+  };
+  steps32(n, step, store);
   tail();
-  sse2_masked_groups(a + i, b + i, m + i, (n - i) / 8, out + i);
 }
 
 AVX2 void avx2_scale(const uint8_t* s, size_t n, int v, uint8_t* out) {
-  const __m256i z = _mm256_setzero_si256(), f = _mm256_set1_epi16(static_cast<short>(v));
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    __m256i x = load32(s + i);
-    __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, z), f), 8);
-    __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, z), f), 8);
-    store32(out + i, _mm256_packus_epi16(lo, hi));
-  }
+  if (n < 32) return tail(), sse2_scale(s, n, v, out);
+  const __m256i f = _mm256_set1_epi16(static_cast<short>(v));
+  steps32(
+      n, [&](size_t i) AVX2 { return scale32(load32(s + i), f); },
+      [&](size_t i, __m256i r) AVX2 { store32(out + i, r); });
   tail();
-  sse2_scale(s + i, n - i, v, out + i);
 }
 
 AVX2 void avx2_add(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
+  if (n < 32) return tail(), sse2_add(s, n, v, out);
   const __m256i c = _mm256_set1_epi8(static_cast<char>(v));
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) store32(out + i, _mm256_adds_epu8(load32(s + i), c));
+  steps32(
+      n, [&](size_t i) AVX2 { return _mm256_adds_epu8(load32(s + i), c); },
+      [&](size_t i, __m256i r) AVX2 { store32(out + i, r); });
   tail();
-  sse2_add(s + i, n - i, v, out + i);
 }
 
 AVX2 void avx2_subtract(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
+  if (n < 32) return tail(), sse2_subtract(s, n, v, out);
   const __m256i c = _mm256_set1_epi8(static_cast<char>(v));
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) store32(out + i, _mm256_subs_epu8(load32(s + i), c));
+  steps32(
+      n, [&](size_t i) AVX2 { return _mm256_subs_epu8(load32(s + i), c); },
+      [&](size_t i, __m256i r) AVX2 { store32(out + i, r); });
   tail();
-  sse2_subtract(s + i, n - i, v, out + i);
 }
 
 #undef AVX2

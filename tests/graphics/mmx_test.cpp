@@ -237,6 +237,57 @@ TEST_P(FastForms, InPlaceGroupBlendMatchesTheReference) {
   }
 }
 
+// The fast forms end each row with a whole step that overlaps the one before
+// it: lengths around the 16- and 32-byte steps, written over an input.
+TEST_P(FastForms, InPlaceRowsAroundTheStepSizesMatchTheReference) {
+  const RowKernels& fast = *GetParam();
+  for (size_t n = 0; n <= 100; ++n) {
+    std::vector<uint8_t> a(n), b(n), m(n);
+    for (size_t i = 0; i < n; ++i) {
+      a[i] = static_cast<uint8_t>(rng());
+      b[i] = static_cast<uint8_t>(rng());
+      m[i] = (i / 8) % 3 ? static_cast<uint8_t>(rng()) : 0;
+    }
+    const int w = pick(0, 256);
+    const uint8_t c = static_cast<uint8_t>(pick(0, 255));
+    auto check = [&](const char* what, auto&& run) {
+      std::vector<uint8_t> r = a, f = a;
+      run(reference_kernels(), r.data());
+      run(fast, f.data());
+      ASSERT_EQ(r, f) << what << " n=" << n;
+    };
+    const uint8_t *pb = b.data(), *pm = m.data();
+    check("weighted", [&](const RowKernels& k, uint8_t* d) { k.weighted(d, pb, n, w, d); });
+    check("masked", [&](const RowKernels& k, uint8_t* d) { k.masked(d, pb, pm, n, d); });
+    check("groups", [&](const RowKernels& k, uint8_t* d) { k.masked_groups(d, pb, pm, n / 8, d); });
+    check("scale", [&](const RowKernels& k, uint8_t* d) { k.scale(d, n, w, d); });
+    check("add", [&](const RowKernels& k, uint8_t* d) { k.add(d, n, c, d); });
+    check("subtract", [&](const RowKernels& k, uint8_t* d) { k.subtract(d, n, c, d); });
+  }
+}
+
+// The fast forms take the products apart into differences; every pair of bytes
+// under every weight and mask value gives the reference's byte.
+TEST_P(FastForms, EveryByteAndWeightMatchesTheReference) {
+  const RowKernels& fast = *GetParam();
+  std::vector<uint8_t> x(65536), y(65536), r(65536), f(65536);
+  for (size_t i = 0; i < x.size(); ++i)
+    x[i] = static_cast<uint8_t>(i), y[i] = static_cast<uint8_t>(i >> 8);
+  for (int w = 0; w <= 256; ++w) {
+    reference_kernels().weighted(x.data(), y.data(), x.size(), w, r.data());
+    fast.weighted(x.data(), y.data(), x.size(), w, f.data());
+    ASSERT_EQ(r, f) << "weighted " << w;
+    reference_kernels().scale(x.data(), x.size(), w, r.data());
+    fast.scale(x.data(), x.size(), w, f.data());
+    ASSERT_EQ(r, f) << "scale " << w;
+    if (w > 255) continue;
+    std::vector<uint8_t> m(x.size(), static_cast<uint8_t>(w));
+    reference_kernels().masked(x.data(), y.data(), m.data(), x.size(), r.data());
+    fast.masked(x.data(), y.data(), m.data(), x.size(), f.data());
+    ASSERT_EQ(r, f) << "masked " << w;
+  }
+}
+
 TEST_P(FastForms, DrawsMatchTheReferenceOnRandomPlacements) {
   const RowKernels& fast = *GetParam();
   for (int trial = 0; trial < 300; ++trial) {
