@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "common/log.h"
 
 namespace vestra {
@@ -160,18 +164,40 @@ size_t rle_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
   return op;
 }
 
-void delta_decode(std::span<uint8_t> raster) {
-  uint8_t b = 0, g = 0, r = 0;
-  uint8_t* p = raster.data();
-  const size_t n = raster.size(), whole = n / 3 * 3;
+namespace {
+
+void delta_scalar(uint8_t* p, size_t from, size_t n) {
+  for (size_t i = from; i < n; ++i) p[i] = static_cast<uint8_t>(p[i] + (i >= 3 ? p[i - 3] : 0));
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen bytes a step: the running sums within the step by shifting in the
+// bytes 3, 6 and 12 places back, then the last sum of each lane before it.
+__attribute__((target("ssse3"))) void delta_ssse3(uint8_t* p, size_t n) {
+  const __m128i spread =
+      _mm_setr_epi8(13, 14, 15, 13, 14, 15, 13, 14, 15, 13, 14, 15, 13, 14, 15, 13);
+  __m128i prev = _mm_setzero_si128();
   size_t i = 0;
-  for (; i < whole; i += 3) {
-    p[i] = b = static_cast<uint8_t>(b + p[i]);
-    p[i + 1] = g = static_cast<uint8_t>(g + p[i + 1]);
-    p[i + 2] = r = static_cast<uint8_t>(r + p[i + 2]);
+  for (; i + 16 <= n; i += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 3));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 6));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 12));
+    prev = _mm_add_epi8(x, _mm_shuffle_epi8(prev, spread));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), prev);
   }
-  if (i < n) p[i] = static_cast<uint8_t>(b + p[i]);
-  if (i + 1 < n) p[i + 1] = static_cast<uint8_t>(g + p[i + 1]);
+  delta_scalar(p, i, n);
+}
+#endif
+
+}  // namespace
+
+void delta_decode(std::span<uint8_t> raster) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return delta_ssse3(raster.data(), raster.size());
+#endif
+  delta_scalar(raster.data(), 0, raster.size());
 }
 
 namespace {

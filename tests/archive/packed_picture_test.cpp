@@ -143,6 +143,23 @@ TEST(PackedDelta, LanesSumAcrossRows) {
   EXPECT_EQ(again, raster);
 }
 
+// The stage runs 16 bytes a step: lengths around those steps, including ones
+// that are not whole pixels, against each lane summed on its own.
+TEST(PackedDelta, EveryLengthMatchesTheLaneSums) {
+  std::mt19937 rng(7);
+  for (size_t n = 0; n <= 100; ++n) {
+    Bytes raster(n);
+    for (auto& b : raster) b = static_cast<uint8_t>(rng());
+    Bytes want = raster;
+    for (size_t lane = 0; lane < 3; ++lane) {
+      uint8_t sum = 0;
+      for (size_t i = lane; i < n; i += 3) want[i] = sum = static_cast<uint8_t>(sum + want[i]);
+    }
+    delta_decode(raster);
+    ASSERT_EQ(raster, want) << "n=" << n;
+  }
+}
+
 TEST(PackedPicture, WholePictures) {
   struct Case {
     const char* what;
