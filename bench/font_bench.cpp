@@ -2,6 +2,7 @@
 // a copy of the same number of cell bytes (100 x 32 x 36 x 3).
 #include <benchmark/benchmark.h>
 
+#include "glyph_page_reference.h"
 #include "ratio_report.h"
 
 #include <cstdio>
@@ -18,17 +19,8 @@ namespace {
 
 using namespace vestra;
 
-constexpr int kGlyphs = 100;
-constexpr size_t kCellBytes = static_cast<size_t>(font::kCellWidth) * font::kCellHeight * 3;
-
-void CellBytesCopy(benchmark::State& state) {
-  std::vector<uint8_t> from(kCellBytes * kGlyphs, 1), to(kCellBytes * kGlyphs);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
+constexpr int kGlyphs = vestra::bench::kPageGlyphs;
+using vestra::bench::CellBytesCopy;
 BENCHMARK(CellBytesCopy);
 
 // Hiragana and katakana: all in the preloaded set.

@@ -3,8 +3,6 @@
 // of cell bytes (100 x 32 x 36 x 3).
 #include <benchmark/benchmark.h>
 
-#include "ratio_report.h"
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,25 +10,18 @@
 #include <vector>
 
 #include "common/sjis.h"
+#include "glyph_page_reference.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/registry.h"
+#include "ratio_report.h"
 #include "shell/engine.h"
 
 namespace {
 
 using namespace vestra;
 
-constexpr int kGlyphs = 100;
-constexpr size_t kCellBytes = static_cast<size_t>(font::kCellWidth) * font::kCellHeight * 3;
-
-void CellBytesCopy(benchmark::State& state) {
-  std::vector<uint8_t> from(kCellBytes * kGlyphs, 1), to(kCellBytes * kGlyphs);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
+constexpr int kGlyphs = vestra::bench::kPageGlyphs;
+using vestra::bench::CellBytesCopy;
 BENCHMARK(CellBytesCopy);
 
 void PutCharPage(benchmark::State& state) {

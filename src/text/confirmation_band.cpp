@@ -59,7 +59,7 @@ void TForm1::highlight_confirmation(int hovered) {
 
 int TForm1::confirmation_button_at(int x, int y) {
   return (x >= kYesX && x < kYesX + 70 && y >= kBandY + kAnswerY && y < kBandY + kAnswerY + 30) ? 1
-                                                                                              : 2;
+                                                                                                : 2;
 }
 
 void TForm1::hide_confirmation() {

@@ -1,7 +1,6 @@
 // The text part of TForm1: the font, the text window with its page, the pacing
 // of the message, the click-wait mark and the text log.
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "common/sjis.h"
@@ -135,7 +134,8 @@ void TForm1::BuildWindowSkin() {
         settings.TXBG_B != d.TXW_COLOR_B)
       tint_rows(w.skin, 0, mask, rgb(settings.TXBG_R, settings.TXBG_G, settings.TXBG_B));
     if (settings.TXBG_A != d.TXW_ALPHA)
-      tint_rows(w.skin, mask.height(), mask, rgb(settings.TXBG_A, settings.TXBG_A, settings.TXBG_A));
+      tint_rows(w.skin, mask.height(), mask,
+                rgb(settings.TXBG_A, settings.TXBG_A, settings.TXBG_A));
   }
   w.cache_valid = false;
 }
@@ -340,7 +340,10 @@ void TForm1::ShowNamePlate(std::string_view name) {
   if (novel_mode(*this)) return;
   // Line 0 holds the name in window mode, so that a redraw can show the plate again.
   for (int col = 0; col < kPageColumns; ++col)
-    text.store(0, col, col < static_cast<int>(name.size()) ? static_cast<uint8_t>(name[static_cast<size_t>(col)]) : 0);
+    text.store(0, col,
+               col < static_cast<int>(name.size())
+                   ? static_cast<uint8_t>(name[static_cast<size_t>(col)])
+                   : 0);
   text.empty = false;
   TextWindow& w = text_window;
   w.plate_image.copy_from(w.plate_background);
@@ -401,7 +404,8 @@ void TForm1::RedrawPage() {
           select_colour(*this, colour);
           selected = colour;
         }
-        const std::string c(reinterpret_cast<const char*>(&text.grid[static_cast<size_t>(line * kPageColumns + col)]),
+        const std::string c(reinterpret_cast<const char*>(
+                                &text.grid[static_cast<size_t>(line * kPageColumns + col)]),
                             static_cast<size_t>(width));
         draw_character(*this, c, cell_at(*this, line, col));
       }
@@ -447,7 +451,8 @@ void TForm1::animate_click_wait_mark() {
   const int sx = f * sw;
   // Columns and rows outside the frame or the mark's picture are left out.
   const int x0 = std::max(0, -at.x);
-  const int cols = std::min({sw, frame.width() - at.x, src.width() - sx, w.click_image.width()}) - x0;
+  const int cols =
+      std::min({sw, frame.width() - at.x, src.width() - sx, w.click_image.width()}) - x0;
   const mmx::RowKernels& k = mmx::kernels();
   for (int r = 0; r < sh && cols > 0 && r < w.click_image.height(); ++r) {
     const int y = at.y + r;
@@ -484,7 +489,8 @@ void TForm1::CommitLogLine() {
   if (text.log_count < kLogLines) {
     ++text.log_count;
   } else {
-    for (int i = 0; i < kLogLines; ++i) text.log[static_cast<size_t>(i)] = text.log[static_cast<size_t>(i + 1)];
+    for (int i = 0; i < kLogLines; ++i)
+      text.log[static_cast<size_t>(i)] = text.log[static_cast<size_t>(i + 1)];
   }
   text.log[static_cast<size_t>(text.log_count)].fill(0);
   text.log_length = 0;
@@ -492,7 +498,8 @@ void TForm1::CommitLogLine() {
 }
 
 void TForm1::RecordPage() {
-  BacklogPage& p = text.backlog[static_cast<size_t>(((text.backlog_count % kBacklogPages) + kBacklogPages) % kBacklogPages)];
+  BacklogPage& p = text.backlog[static_cast<size_t>(
+      ((text.backlog_count % kBacklogPages) + kBacklogPages) % kBacklogPages)];
   p.text = text.grid;
   const SlotLayers layers = slot_layers();
   p.scene = (layers.background + "," + layers.sprite_args).substr(0, 127);

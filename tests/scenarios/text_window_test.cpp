@@ -43,7 +43,8 @@ void fill(Surface& s, int x, int y, int w, int h, Bgr c) {
   for (int j = y; j < y + h; ++j)
     for (int i = x; i < x + w; ++i) {
       uint8_t* p = s.row(j) + i * 3;
-      p[0] = static_cast<uint8_t>(c.b), p[1] = static_cast<uint8_t>(c.g), p[2] = static_cast<uint8_t>(c.r);
+      p[0] = static_cast<uint8_t>(c.b), p[1] = static_cast<uint8_t>(c.g),
+      p[2] = static_cast<uint8_t>(c.r);
     }
 }
 
@@ -115,7 +116,8 @@ int cell_y(int line) { return line * 36 + 400 + 10; }
 
 TEST_F(TextWindow, WindowOverTheSceneAndASpeakersColouredMessage) {
   play(">美咲\n「おはよう」\n\\\n今日も晴れ。\n\\\n",
-       "2000 shot @a.png\n2000 dump @a.json\n2100 click 400 300\n3000 shot @b.png\n3000 dump @b.json\n");
+       "2000 shot @a.png\n2000 dump @a.json\n2100 click 400 300\n3000 shot @b.png\n3000 dump "
+       "@b.json\n");
   const Surface a = shot("a.png");
   // Outside the text, the skin at its opacity over the black scene.
   EXPECT_TRUE(same(pixel(a, 790, 590), window_colour()));
@@ -153,8 +155,7 @@ TEST_F(TextWindow, AnUnknownSpeakerIsWhite) {
 // Normal speed with delay 1: one character per idle call of 20 ms.
 TEST_F(TextWindow, CharactersAppearOneAnIdleCallAtNormalSpeed) {
   const std::string line(200, 'A');
-  play(line + "\n\\\n",
-       "1500 dump @a.json\n1600 dump @b.json\n1600 shot @b.png\n");
+  play(line + "\n\\\n", "1500 dump @a.json\n1600 dump @b.json\n1600 shot @b.png\n");
   const int a = dump("a.json")["text"]["characters"];
   const int b = dump("b.json")["text"]["characters"];
   EXPECT_GT(a, 0);
@@ -195,7 +196,8 @@ TEST_F(TextWindow, WaitKindsAndWhatEndsThem) {
   auto page = [&](const std::string& n) { return dump(n)["text"]["page"]; };
   EXPECT_EQ(dump("w2.json")["script"]["wait_state"], 2);
   EXPECT_EQ(dump("w5.json")["script"]["wait_state"], 5);
-  EXPECT_EQ(page("w5.json"), (nlohmann::json{"", "  あ", "  い"})) << "the in-page wait kept the page";
+  EXPECT_EQ(page("w5.json"), (nlohmann::json{"", "  あ", "  い"}))
+      << "the in-page wait kept the page";
   EXPECT_EQ(dump("w4.json")["script"]["wait_state"], 4);
   EXPECT_EQ(page("w4.json"), (nlohmann::json{"", "  う"}));
   EXPECT_EQ(dump("w1.json")["script"]["wait_state"], 1);
@@ -260,8 +262,9 @@ TEST_F(TextWindow, NoMarkForPlusWaitsOrInAutoMode) {
   play("あ\n+\n", "3000 shot @plus.png\n");
   EXPECT_TRUE(same(pixel(shot("plus.png"), 770, 570), window_colour()));
   TempDir other;
-  ASSERT_TRUE(build_game(other.path(), {{"vs_data", {{"_config", kConfig}, {"main", "!S026=250\nあ\n\\\n"}}},
-                                        {"vs_gra", window_pictures()}}));
+  ASSERT_TRUE(build_game(other.path(),
+                         {{"vs_data", {{"_config", kConfig}, {"main", "!S026=250\nあ\n\\\n"}}},
+                          {"vs_gra", window_pictures()}}));
   auto r = run_headless(other.path(), in_game(other, "1500 shot @auto.png\n1600 quit\n"));
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto s = read_png(other / "auto.png");
@@ -318,8 +321,10 @@ TEST_F(TextWindow, CloseFadeAndAClickThatCutsItShort) {
   TempDir other;
   ASSERT_TRUE(build_game(other.path(), {{"vs_data", {{"_config", kConfig}, {"main", main}}},
                                         {"vs_gra", window_pictures()}}));
-  auto r = run_headless(other.path(), in_game(other, "1000 click 400 300\n1100 click 400 300\n"
-                                                     "1150 dump @cut.json\n1150 shot @cut.png\n1200 quit\n"));
+  auto r =
+      run_headless(other.path(), in_game(other,
+                                         "1000 click 400 300\n1100 click 400 300\n"
+                                         "1150 dump @cut.json\n1150 shot @cut.png\n1200 quit\n"));
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto cut = read_json(other / "cut.json");
   EXPECT_EQ(cut["V"][1], 1);
@@ -342,7 +347,8 @@ TEST_F(TextWindow, OpenFadeShowsTheWindowOverThePicture) {
 // Ruby goes 7 rows above the cell and 3 pixels in, at column 2 when the line has
 // not begun (where the indented character will go).
 TEST_F(TextWindow, RubyAboveTheCharacterItBelongsTo) {
-  play("<かん>漢字\n\\\n漢字\n\\\n", "1000 shot @ruby.png\n1100 click 400 300\n2000 shot @plain.png\n");
+  play("<かん>漢字\n\\\n漢字\n\\\n",
+       "1000 shot @ruby.png\n1100 click 400 300\n2000 shot @plain.png\n");
   auto ruby_ink = [](const Surface& s) {
     for (int y = cell_y(1) - 7; y < cell_y(1) - 1; ++y)
       for (int x = cell_x(2) + 3; x < cell_x(2) + 3 + 24; ++x) {
@@ -371,7 +377,8 @@ TEST(DemoText, SpeakerLinesWaitsAndNovelMode) {
   EXPECT_EQ(wait["script"]["name"], "text_demo");
   EXPECT_EQ(wait["script"]["wait_state"], 2);
   EXPECT_EQ(wait["text"]["page"][0], "美咲");
-  EXPECT_EQ(wait["text"]["page"][1], "「見て、桜が咲いてる。今年は少し早いね」") << "ruby is not kept in the page";
+  EXPECT_EQ(wait["text"]["page"][1], "「見て、桜が咲いてる。今年は少し早いね」")
+      << "ruby is not kept in the page";
   // NAME:1,美咲,GAC: red 255, green 10 x 16, blue 12 x 16.
   EXPECT_EQ(wait["text"]["colour"], 255 | (160 << 8) | (192 << 16));
   const auto novel = read_json(dir / "novel.json");

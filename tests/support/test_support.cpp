@@ -68,6 +68,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   argv.push_back(nullptr);
   std::vector<std::string> env_s;
   for (char** e = environ; *e; ++e) env_s.emplace_back(*e);
+  // The summary of suppressed system-library leaks would land in the stderr
+  // that tests compare.
+  for (auto& e : env_s)
+    if (e.starts_with("LSAN_OPTIONS=")) e += ":print_suppressions=0";
   env_s.insert(env_s.end(), extra_env.begin(), extra_env.end());
   std::vector<char*> envp;
   for (auto& e : env_s) envp.push_back(e.data());

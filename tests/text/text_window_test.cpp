@@ -1,6 +1,8 @@
 // The text window's compositing rules on an engine without a game: the skin's
 // tint, the window over the scene and its cache, the page redraw, the
 // confirmation band.
+#include "text/text_window.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/registry.h"
 #include "shell/engine.h"
-#include "text/text_window.h"
 
 namespace vestra {
 namespace {
@@ -41,13 +42,16 @@ TEST(TintRows, EachByteTakesTheColourInProportionToTheMask) {
     for (int c = 0; c < 3; ++c) {
       EXPECT_EQ(skin.row(0)[x * 3 + c], 100) << "row 0 is before the tinted rows";
       for (int y = 1; y < 3; ++y)
-        EXPECT_EQ(skin.row(y)[x * 3 + c], (100 * (255 - m[x]) + bgr[c] * m[x]) >> 8) << x << "," << c;
+        EXPECT_EQ(skin.row(y)[x * 3 + c], (100 * (255 - m[x]) + bgr[c] * m[x]) >> 8)
+            << x << "," << c;
     }
 }
 
 TEST(LineStart, ForbiddenCharactersAreDoubleByteCodesOnly) {
-  for (uint16_t c : {0x8140, 0x8142, 0x815B, 0x82C1, 0x8396}) EXPECT_TRUE(line_start_forbidden(c)) << c;
-  for (uint16_t c : {0x8175, 0x82A0, 0x0041, 0x0000, 0x8397}) EXPECT_FALSE(line_start_forbidden(c)) << c;
+  for (uint16_t c : {0x8140, 0x8142, 0x815B, 0x82C1, 0x8396})
+    EXPECT_TRUE(line_start_forbidden(c)) << c;
+  for (uint16_t c : {0x8175, 0x82A0, 0x0041, 0x0000, 0x8397})
+    EXPECT_FALSE(line_start_forbidden(c)) << c;
 }
 
 class WindowDrawing : public ::testing::Test {
@@ -62,8 +66,9 @@ class WindowDrawing : public ::testing::Test {
     f.reset_script_runtime();
     f.create_surfaces();
     TextWindow& w = f.text_window;
-    w.glyphs = std::make_unique<font::GlyphRenderer>(font::GlyphSettings{"", 19, false, 0, 12},
-                                                     Surface(), [this] { return uint32_t(f.banks.S(37)); });
+    w.glyphs =
+        std::make_unique<font::GlyphRenderer>(font::GlyphSettings{"", 19, false, 0, 12}, Surface(),
+                                              [this] { return uint32_t(f.banks.S(37)); });
     w.skin.resize(800, 400);
     fill_rows(w.skin, 0, 200, 160);   // colour
     fill_rows(w.skin, 200, 400, 64);  // opacity
@@ -180,6 +185,38 @@ TEST_F(WindowDrawing, RecordPageFillsTheRingInTurn) {
   EXPECT_EQ(f.text.backlog[2].voices, "V2 ");
   EXPECT_EQ(f.text.backlog[0].voices, "V50 ");
   EXPECT_LE(newest.scene.size(), 127u) << "the scene fits its 128-byte field";
+}
+
+// After each character: go on at once, or end the step with the text wait set.
+TEST_F(WindowDrawing, PacingAfterEachCharacter) {
+  struct Case {
+    const char* what;
+    int delay, speed, auto_speed;
+    bool name_line, flush, skip;
+    bool ends_step;
+    int text_wait;
+  };
+  const Case cases[] = {
+      {"normal, delay 1", 1, 0, 0, false, false, false, true, 0},
+      {"normal, delay 4", 4, 0, 0, false, false, false, true, 3},
+      {"delay 0", 0, 0, 0, false, false, false, false, -1},
+      {"name line in novel mode", 1, 0, 0, true, false, false, false, -1},
+      {"flushed", 3, 0, 0, false, true, false, false, -1},
+      {"skipping", 3, 0, 0, false, false, true, false, -1},
+      {"fast", 3, 1, 0, false, false, false, false, -1},
+      {"fast in auto mode", 3, 1, 5, false, false, false, true, 2},
+  };
+  for (const Case& c : cases) {
+    f.script.character_delay = c.delay;
+    f.settings.Delay = c.speed;
+    f.banks.S(26) = c.auto_speed;
+    f.script.name_line = c.name_line;
+    f.script.flush_line = c.flush;
+    f.modes.skip_mode = c.skip;
+    f.modes.text_wait = -1;
+    EXPECT_EQ(f.AfterCharacter(), c.ends_step) << c.what;
+    EXPECT_EQ(f.modes.text_wait, c.text_wait) << c.what;
+  }
 }
 
 }  // namespace
