@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "graphics/graphics.h"
@@ -51,13 +52,14 @@ struct Ctx {
   std::array<int, 132> tiles{};
   std::vector<int> row_cut, pieces;
   std::vector<uint8_t> table;
+  int table_level = 0;
   std::array<uint8_t, 288 * 3> soft_mask{};
 };
 
 Ctx context(TForm1& e) {
   SurfaceSet& s = e.graphics.surfaces;
   return Ctx{e, s.frame, s.previous, s.work, e.platform.screen(),
-             transition_speed(e.banks.S(16)).c, {}, {}, {}, {}, {}};
+             transition_speed(e.banks.S(16)).c, {}, {}, {}, {}, 0, {}};
 }
 
 bool abort_requested(const Ctx& x) { return x.e.modes.transition_abort != 0; }
@@ -116,11 +118,19 @@ bool stepped(Ctx& x, int count, uint32_t period, Draw draw, Show show, int per_s
 
 void draw_crossfade(Ctx& x, int a) { mmx::frame_crossfade(x.fresh, x.old, std::min(a, 256), x.work); }
 
+// Row by row, so that the shifted mask is used while it is still in the cache.
 void draw_mask_wipe(Ctx& x, int level, bool rising) {
   const Surface& mask = x.e.graphics.surfaces.wipe_mask;
-  if (rising) mmx::add_constant(mask, x.work, level);
-  else mmx::subtract_constant(mask, x.work, level);
-  mmx::frame_mask_blend(x.old, x.fresh, x.work, x.work);
+  const mmx::RowKernels& k = mmx::kernels();
+  const int h = std::min({H, mask.height(), x.work.height()});
+  const size_t n = bytes(std::min(W, mask.width()));
+  std::array<uint8_t, W * 3> shifted;
+  const uint8_t v = static_cast<uint8_t>(std::clamp(level, 0, 255));
+  for (int y = 0; y < h; ++y) {
+    if (rising) k.add(mask.row(y), n, v, shifted.data());
+    else k.subtract(mask.row(y), n, v, shifted.data());
+    k.masked(x.old.row(y), x.fresh.row(y), shifted.data(), n, x.work.row(y));
+  }
 }
 
 void draw_column_sweep(Ctx& x, int s) {
@@ -255,6 +265,7 @@ void draw_strips(Ctx& x, int s) {
 
 void build_level_table(Ctx& x, int m, int n) {
   x.table.resize(256 * 256);
+  x.table_level = m;
   for (int a = 0; a < 256; ++a)
     for (int b = 0; b < 256; ++b)
       x.table[static_cast<size_t>(a * 256 + b)] = static_cast<uint8_t>((a * (n - m) + b * m) / n);
@@ -285,14 +296,23 @@ void draw_push(Ctx& x, int px) {
 void draw_zoom_fade(Ctx& x, int a) {
   a = std::min(a, 256);
   const int inverse = 300 * 256 / (a + 300);
-  static std::array<int, W> columns;
-  for (int px = 0; px < W; ++px) columns[static_cast<size_t>(px)] = 400 + (px - 400) * inverse / 256;
-  static std::array<uint8_t, W * 3> zoomed;
+  std::array<uint32_t, W> columns;
+  for (int px = 0; px < W; ++px) columns[static_cast<size_t>(px)] = static_cast<uint32_t>(bytes(400 + (px - 400) * inverse / 256));
+  std::array<uint8_t, W * 3> zoomed;
   const mmx::RowKernels& k = mmx::kernels();
+  int zoomed_row = -1;
   for (int y = 0; y < H; ++y) {
-    const uint8_t* src = x.old.row(300 + (y - 300) * inverse / 256);
-    uint8_t* z = zoomed.data();
-    for (int px = 0; px < W; ++px, z += 3) std::memcpy(z, src + bytes(columns[static_cast<size_t>(px)]), 3);
+    // Neighbouring rows often magnify the same source row.
+    const int sy = 300 + (y - 300) * inverse / 256;
+    if (sy != zoomed_row) {
+      const uint8_t* src = x.old.row(sy);
+      uint8_t* z = zoomed.data();
+      for (int px = 0; px < W; ++px, z += 3) {
+        const uint8_t* p = src + columns[static_cast<size_t>(px)];
+        z[0] = p[0], z[1] = p[1], z[2] = p[2];
+      }
+      zoomed_row = sy;
+    }
     k.weighted(zoomed.data(), x.fresh.row(y), bytes(W), a, x.work.row(y));
   }
 }
@@ -420,11 +440,11 @@ void perform(Ctx& x, int t) {
       const int32_t s016 = e.banks.S(16);
       const int n = s016 >= 1 && s016 <= 128 ? s016 : 16;
       x.work.copy_from(x.old);
-      int pass = 0, due = 1, built = 0;
+      int pass = 0, due = 1;
       while (pass < 4 * n) {
         for (int end = std::min(4 * n, pass + due); pass < end; ++pass) {
           const int m = pass / 4 + 1;
-          if (built != m) build_level_table(x, m, n), built = m;
+          if (x.table_level != m) build_level_table(x, m, n);
           draw_ordered_pass(x, pass % 4);
         }
         show_work(x);
@@ -510,8 +530,16 @@ void run_transition(TForm1& e, int32_t t) {
   e.modes.transition_running = false;
 }
 
-void transition_step(TForm1& e, int32_t t, int32_t step) {
-  Ctx x = context(e);
+struct TransitionSteps::State : Ctx {
+  explicit State(TForm1& e) : Ctx(context(e)) {}
+};
+
+TransitionSteps::TransitionSteps(TForm1& engine) : engine_(engine), state_(std::make_unique<State>(engine)) {}
+TransitionSteps::~TransitionSteps() = default;
+
+void TransitionSteps::step(int32_t t, int32_t step) {
+  TForm1& e = engine_;
+  Ctx& x = *state_;
   switch (t) {
     case 1: case 2: case 3: draw_crossfade(x, step); show_work(x); break;
     case 4: present_frame(e); break;
@@ -528,10 +556,18 @@ void transition_step(TForm1& e, int32_t t, int32_t step) {
     case 11: draw_squares(x, step); show_screen(x); break;
     case 12: draw_mosaic(x, x.old, kMosaicBlocks[static_cast<size_t>(std::clamp(step, 0, 9))]); show_work(x); break;
     case 13: build_soft_mask(x); draw_soft_wipe(x, step); show_work(x); break;
-    case 14: cut_rows(x); draw_pieces(x, std::clamp(step, 0, 49)); show_screen(x); break;
+    case 14:
+      if (x.pieces.empty()) cut_rows(x);
+      draw_pieces(x, std::clamp(step, 0, 49));
+      show_screen(x);
+      break;
     case 15: draw_morph_band(x, step); show_old(x); break;
     case 16: draw_strips(x, step); draw_strips(x, step + 1); show_old(x); break;
-    case 17: build_level_table(x, std::clamp(step, 1, 16), 16); draw_ordered_pass(x, step % 4); show_work(x); break;
+    case 17:
+      if (x.table_level != step / 4 + 1) build_level_table(x, step / 4 + 1, 16);
+      draw_ordered_pass(x, step % 4);
+      show_work(x);
+      break;
     case 18: draw_split_slide(x, step); show_screen(x); break;
     case 19: draw_push(x, step); show_work(x); break;
     case 20: draw_zoom_fade(x, step); show_work(x); break;

@@ -1,6 +1,7 @@
 #pragma once
 // The 23 numbered transitions from the previous frame to the frame surface.
 #include <cstdint>
+#include <memory>
 
 namespace vestra {
 
@@ -19,8 +20,24 @@ void crossfade(TForm1& engine, int32_t step, int32_t period);
 // The fixed fades other screens ask for: 1, 3, 4, anything else.
 void crossfade_preset(TForm1& engine, int32_t preset);
 
-// One step of transition t at progress `step` (its own unit), drawn from
-// previous and frame into the screen without waiting: for measuring.
-void transition_step(TForm1& engine, int32_t t, int32_t step);
+// Single steps of the transitions, drawn from the previous frame and the frame
+// surface onto the screen without waiting: for measuring. The tile order, the
+// line pieces and the level table are kept between steps, as a running
+// transition keeps them.
+class TransitionSteps {
+ public:
+  explicit TransitionSteps(TForm1& engine);
+  ~TransitionSteps();
+  TransitionSteps(const TransitionSteps&) = delete;
+  TransitionSteps& operator=(const TransitionSteps&) = delete;
+  // Step `step` of transition t, in that transition's own unit (level, step
+  // number, radius step, offset).
+  void step(int32_t t, int32_t step);
+
+ private:
+  struct State;
+  TForm1& engine_;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace vestra
