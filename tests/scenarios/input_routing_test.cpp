@@ -105,5 +105,20 @@ TEST(InputRouting, ShiftAndControlChangePlacesWithCsSwap) {
   }
 }
 
+TEST(InputRouting, LoadOnlyStateOpensTheLoadListButNotTheSaveList) {
+  struct Case {
+    const char* key;
+    int s000;
+    bool opens;
+  } cases[] = {{"l", 1, true}, {"s", 1, false}, {"s", 0, true}, {"l", 3, false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    play(dir, {{"main", "!S000=" + std::to_string(c.s000) + "\nABC▼\n"}},
+         std::string("1400 key ") + c.key + "\n1500 dump @d.json\n1600 key Escape\n");
+    auto d = read_json(dir / "d.json");
+    EXPECT_EQ(d["ui"]["dialog"], c.opens ? "TForm9" : "") << c.key << " with S000=" << c.s000;
+  }
+}
+
 }  // namespace
 }  // namespace vestra::test
