@@ -178,9 +178,9 @@ bool inline_tag(TForm1& f, size_t p, bool& line_done) {
       f.text.voice_collector += voice + ' ';
     s.last_voice = voice.substr(0, kNameSize - 1);
   } else if (sjis::starts_with_nocase(tag, "clrb")) {
-    const std::string_view spec = body(5);
-    f.cmd_clrb(spec);
-    f.update_screen(parse_number(spec));
+    const std::string_view args = body(5);
+    f.cmd_clrb(args);
+    f.update_screen(parse_number(args));
   } else if (sjis::starts_with_nocase(tag, "delay")) {
     s.character_delay = number(6);
   } else if (sjis::starts_with_nocase(tag, "?")) {

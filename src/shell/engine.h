@@ -150,23 +150,23 @@ class TForm1 {
   void effect_tick();
   void dump_layers(nlohmann::json& out);
   // Script commands and tags with a graphics effect.
-  void cmd_gra(std::string_view spec, bool grb);
-  void cmd_clrb(std::string_view spec);
+  void cmd_gra(std::string_view args, bool grb);
+  void cmd_clrb(std::string_view args);
   int32_t cmd_spr(std::string_view sprite_line);  // the transition to show it with
-  void cmd_ptset(std::string_view spec);
-  void cmd_partsload(std::string_view spec);
-  void cmd_bg(std::string_view spec);
-  void cmd_direct(std::string_view spec);
-  void cmd_ovr(std::string_view spec);
-  void cmd_bg_anim(std::string_view spec);
-  void cmd_anim(std::string_view spec);
+  void cmd_ptset(std::string_view args);
+  void cmd_partsload(std::string_view args);
+  void cmd_bg(std::string_view args);
+  void cmd_direct(std::string_view args);
+  void cmd_ovr(std::string_view args);
+  void cmd_bg_anim(std::string_view args);
+  void cmd_anim(std::string_view args);
   void cmd_shake(int32_t mode, int32_t amplitude, int32_t period);
   void cmd_obj(std::string_view rest);
-  void cmd_scroll(std::string_view spec);
-  void cmd_effect(std::string_view spec);
-  void cmd_manpu(std::string_view spec);
-  void cmd_sprmv(std::string_view spec);
-  void cmd_efxanim(std::string_view spec);
+  void cmd_scroll(std::string_view args);
+  void cmd_effect(std::string_view args);
+  void cmd_manpu(std::string_view args);
+  void cmd_sprmv(std::string_view args);
+  void cmd_efxanim(std::string_view args);
   void cmd_wipeset(std::string_view name);
   void cmd_fix();
   void update_screen(int32_t transition);
@@ -348,11 +348,11 @@ class TForm1 {
   // Script commands with a screen of their own, and what the dispatcher asks of them.
   void cmd_seltree(int32_t number);
   void cmd_map(std::string_view name);
-  void cmd_roll(std::string_view spec);
+  void cmd_roll(std::string_view args);
   void cmd_sroll();
   void cmd_kaisou();
   void cmd_chgprm();
-  void cmd_viewer(std::string_view spec);
+  void cmd_viewer(std::string_view args);
   void cmd_config();
   void show_name_entry();
   int32_t gallery_picture_count();
