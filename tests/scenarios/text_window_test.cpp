@@ -369,8 +369,8 @@ TEST(DemoText, SpeakerLinesWaitsAndNovelMode) {
   std::string input;
   for (int t : {1600, 3000, 4600}) input += std::to_string(t) + " click 400 300\n";
   input += "5500 dump " + at("wait.json") + "\n";
-  for (int t : {5600, 7100, 9100, 12100}) input += std::to_string(t) + " click 400 300\n";
-  input += "14000 dump " + at("novel.json") + "\n14100 quit\n";
+  for (int t : {5600, 7100, 9100, 11100, 13100}) input += std::to_string(t) + " click 400 300\n";
+  input += "15500 dump " + at("novel.json") + "\n15600 quit\n";
   auto r = run_headless(VESTRA_DEMO_GAME, input);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto wait = read_json(dir / "wait.json");
