@@ -55,10 +55,45 @@ void CachedPage(benchmark::State& state) {
 }
 BENCHMARK(CachedPage);
 
+void SurfaceCopy(benchmark::State& state) {
+  Surface a(800, 600), b(800, 600);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size_bytes());
+    benchmark::DoNotOptimize(b.data());
+  }
+}
+BENCHMARK(SurfaceCopy);
+
+// One glyph that the cache cannot keep: with the cache full, a new character is
+// rendered from its outline every time.
+void CacheMiss(benchmark::State& state) {
+  font::GlyphSettings settings;
+  settings.font_name = sjis::lit("ＭＳ ゴシック");
+  font::GlyphRenderer renderer(settings, Surface(), [] { return 0xFFFFFFu; });
+  Surface frame(800, 600);
+  auto kanji = [](int i) {
+    const int lead = 0x88 + i / 188, trail = 0x9F + i % 94;  // JIS level 1, past the preloaded set
+    return std::string{static_cast<char>(lead), static_cast<char>(trail)};
+  };
+  for (int i = 0; i < 1000; ++i) renderer.PrepareGlyph(kanji(i));
+  const std::string miss = kanji(1200);
+  if (renderer.cached(static_cast<uint16_t>(static_cast<uint8_t>(miss[0]) * 256 +
+                                            static_cast<uint8_t>(miss[1]))))
+    state.SkipWithError("the glyph is cached");
+  for (auto _ : state) {
+    renderer.PrepareGlyph(miss);
+    renderer.DrawGlyph(frame, 100, 440);
+    benchmark::DoNotOptimize(frame.data());
+  }
+}
+BENCHMARK(CacheMiss);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto ns = vestra::bench::run_with_ratios(argc, argv, {{"CachedPage", "CellBytesCopy"}});
+  auto ns = vestra::bench::run_with_ratios(
+      argc, argv,
+      {{"CachedPage", "CellBytesCopy"}, {"CachedPage", "SurfaceCopy"}, {"CacheMiss", "SurfaceCopy"}});
   if (ns.count("CachedPage"))
     std::printf("# CachedPage: %.1f us per page of %d glyphs\n", ns["CachedPage"] / 1000.0, kGlyphs);
 }
