@@ -4,6 +4,7 @@
 
 #include "glyph_page_reference.h"
 #include "ratio_report.h"
+#include "surface_copy_reference.h"
 
 #include <cstdio>
 #include <cstring>
@@ -55,13 +56,7 @@ void CachedPage(benchmark::State& state) {
 }
 BENCHMARK(CachedPage);
 
-void SurfaceCopy(benchmark::State& state) {
-  Surface a(800, 600), b(800, 600);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), a.size_bytes());
-    benchmark::DoNotOptimize(b.data());
-  }
-}
+using vestra::bench::SurfaceCopy;
 BENCHMARK(SurfaceCopy);
 
 // One glyph that the cache cannot keep: with the cache full, a new character is

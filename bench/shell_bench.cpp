@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ratio_report.h"
+#include "surface_copy_reference.h"
 
 #include <cstring>
 #include <filesystem>
@@ -29,13 +30,7 @@ struct IdleEngine {
   std::unique_ptr<TForm1> engine;
 };
 
-void SurfaceCopy(benchmark::State& state) {
-  Surface a(800, 600), b(800, 600);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), a.size_bytes());
-    benchmark::DoNotOptimize(b.data());
-  }
-}
+using vestra::bench::SurfaceCopy;
 BENCHMARK(SurfaceCopy);
 
 void IdleCall(benchmark::State& state) {

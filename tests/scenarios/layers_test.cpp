@@ -7,6 +7,7 @@
 
 #include "archive/png_io.h"
 #include "support/game_builder.h"
+#include "support/pixels.h"
 #include "support/test_support.h"
 
 namespace vestra::test {
@@ -14,19 +15,6 @@ namespace {
 
 const std::string kConfig = "TITLE:layers\nGAME_ID:ly\nMAKER_REG:Software\\VestraLayers\n";
 
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& o, const Rgb& c) {
-  return o << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
-
-std::string png(const Surface& s) {
-  const Bytes b = encode_png(s);
-  return std::string(b.begin(), b.end());
-}
 
 Surface solid(int w, int h, Rgb c) {
   Surface s(w, h);

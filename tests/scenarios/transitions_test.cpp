@@ -10,6 +10,7 @@
 #include "archive/png_io.h"
 #include "shell/random.h"
 #include "support/game_builder.h"
+#include "support/pixels.h"
 #include "support/test_support.h"
 
 namespace vestra::test {
@@ -21,19 +22,6 @@ const std::string kConfig = "TITLE:tr\nGAME_ID:tr\nMAKER_REG:Software\\VestraTra
 // every transition below starts then, right after a cut to the old picture.
 constexpr int kStart = 20;
 
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& o, const Rgb& c) {
-  return o << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
-
-std::string png(const Surface& s) {
-  const Bytes b = encode_png(s);
-  return std::string(b.begin(), b.end());
-}
 
 // AG1: red follows x, green follows y. AG2: green follows x, blue follows y.
 Rgb gradient1(int x, int y) { return {x & 255, y & 255, 0}; }
