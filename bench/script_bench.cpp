@@ -9,21 +9,14 @@
 
 #include "ratio_report.h"
 
-#include "platform/headless/headless_platform.h"
-#include "platform/registry.h"
+#include "headless_engine.h"
 #include "shell/engine.h"
 
 namespace {
 
 using namespace vestra;
 
-struct ScriptEngine {
-  ScriptEngine() {
-    headless::Options o;
-    o.max_ms = 0xFFFFFFFF;
-    platform = std::make_unique<headless::HeadlessPlatform>(o);
-    engine = std::make_unique<TForm1>(*platform, registry, EngineOptions{});
-  }
+struct ScriptEngine : vestra::bench::HeadlessEngine {
   // Fills the image with lines from `pattern` up to `bytes`; returns the line count.
   int fill(const std::vector<std::string>& pattern, size_t bytes, const std::string& last = "") {
     auto& img = engine->script.image;
@@ -45,9 +38,6 @@ struct ScriptEngine {
     engine->script.size = static_cast<int32_t>(at);
     return lines;
   }
-  platform::MemoryRegistry registry;
-  std::unique_ptr<headless::HeadlessPlatform> platform;
-  std::unique_ptr<TForm1> engine;
 };
 
 const std::vector<std::string> kLines = {"!V001=V001+1;V002=V001*3", ":LABEL_0001",

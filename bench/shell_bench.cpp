@@ -9,25 +9,15 @@
 #include <filesystem>
 
 #include "common/surface.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/registry.h"
+#include "headless_engine.h"
 #include "shell/engine.h"
 
 namespace {
 
 using namespace vestra;
 
-struct IdleEngine {
-  IdleEngine() {
-    headless::Options o;
-    o.max_ms = 0xFFFFFFFF;
-    platform = std::make_unique<headless::HeadlessPlatform>(o);
-    engine = std::make_unique<TForm1>(*platform, registry, EngineOptions{});
-    engine->modes.first_start = false;
-  }
-  platform::MemoryRegistry registry;
-  std::unique_ptr<headless::HeadlessPlatform> platform;
-  std::unique_ptr<TForm1> engine;
+struct IdleEngine : vestra::bench::HeadlessEngine {
+  IdleEngine() { engine->modes.first_start = false; }
 };
 
 using vestra::bench::SurfaceCopy;

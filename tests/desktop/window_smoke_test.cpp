@@ -153,9 +153,7 @@ TEST(DesktopWindow, OpensWithItsCaptionScalesAndClosesThroughTheConfirmation) {
   TempDir dir;
   fs::path game = VESTRA_DEMO_GAME;
   if (!fs::exists(game / "vs_data.vsa")) {
-    game = dir / "game";
-    write_text(game / "vs_data.vsa", std::string(4, '\0'));
-    write_text(game / "vs_gra.vsa", std::string(4, '\0'));
+    game = empty_game(dir);
   }
   // The caption is the game's title, as the headless runner reports it.
   auto dump = run_headless(game, "0 dump " + (dir / "d.json").string() + "\n0 quit\n");

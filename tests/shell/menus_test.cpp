@@ -8,13 +8,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path empty_game(const TempDir& dir) {
-  fs::path game = dir / "game";
-  write_text(game / "vs_data.vsa", std::string(4, '\0'));
-  write_text(game / "vs_gra.vsa", std::string(8, '\0'));
-  return game;
-}
-
 std::string dump_at(int ms, const TempDir& dir, const std::string& name) {
   return std::to_string(ms) + " dump " + (dir / name).string() + "\n";
 }

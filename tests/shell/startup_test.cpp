@@ -14,22 +14,13 @@ namespace fs = std::filesystem;
 const char kGameDataError[] = "message: Error!: ゲームデータを読み込めません。";
 const char kCloseQuestion[] = "ゲームを終了しますか？";
 
-// A game folder with the two archives the start-up looks for.
-fs::path make_game(const TempDir& dir, bool script_archive = true, bool picture_archive = true) {
-  fs::path game = dir / "game";
-  fs::create_directories(game);
-  if (script_archive) write_text(game / "vs_data.vsa", std::string(4, '\0'));
-  if (picture_archive) write_text(game / "vs_gra.vsa", std::string(4, '\0'));
-  return game;
-}
-
 TEST(Startup, MissingGameDataShowsOneBoxAndClosesWithoutRunning) {
   struct Case {
     bool script_archive, picture_archive;
   } cases[] = {{false, true}, {true, false}, {false, false}};
   for (const auto& c : cases) {
     TempDir dir;
-    fs::path game = make_game(dir, c.script_archive, c.picture_archive);
+    fs::path game = empty_game(dir, c.script_archive, c.picture_archive);
     auto r = run_headless(game, "0 dump " + (dir / "d.json").string() + "\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(count_lines_with(r.err, "message:"), 1) << r.err;
@@ -43,7 +34,7 @@ TEST(Startup, MissingGameDataShowsOneBoxAndClosesWithoutRunning) {
 
 TEST(Startup, SecondInstanceExitsWithOneAndDoesNothing) {
   TempDir dir;
-  fs::path game = make_game(dir);
+  fs::path game = empty_game(dir);
   fs::path config = dir / "config";
   fs::create_directories(config);
   int fd = ::open((config / "VESTRAENGINE.lock").c_str(), O_RDWR | O_CREAT, 0644);
@@ -63,7 +54,7 @@ TEST(Startup, SecondInstanceExitsWithOneAndDoesNothing) {
 
 TEST(Shutdown, CloseQueryAnsweredNoKeepsTheGameAndYesEndsIt) {
   TempDir dir;
-  fs::path game = make_game(dir);
+  fs::path game = empty_game(dir);
   auto r = run_headless(game,
                         "100 answer no\n"
                         "100 close\n"
@@ -80,7 +71,7 @@ TEST(Shutdown, CloseQueryAnsweredNoKeepsTheGameAndYesEndsIt) {
 
 TEST(Shutdown, TimeLimitEndsTheRunWithCodeThree) {
   TempDir dir;
-  fs::path game = make_game(dir);
+  fs::path game = empty_game(dir);
   auto r = run_headless(game, "", {"--max-ms", "777"});
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(count_lines_with(r.err, "headless: time limit reached at 777 ms"), 1) << r.err;
@@ -91,7 +82,7 @@ TEST(Shutdown, TimeLimitEndsTheRunWithCodeThree) {
 // multiple of 55.
 TEST(MainLoop, IdleAndTimerFollowTheVirtualClock) {
   TempDir dir;
-  fs::path game = make_game(dir);
+  fs::path game = empty_game(dir);
   std::string input;
   const int times[] = {0, 105, 1000, 2013};
   for (int t : times) input += std::to_string(t) + " dump " + (dir / (std::to_string(t) + ".json")).string() + "\n";
@@ -115,7 +106,7 @@ TEST(MainLoop, IdleAndTimerFollowTheVirtualClock) {
 
 TEST(CommandLine, RefusesBadArgumentsAndInputWithExitTwo) {
   TempDir dir;
-  fs::path game = make_game(dir);
+  fs::path game = empty_game(dir);
   struct Case {
     std::vector<std::string> args;
     std::string expected;
@@ -141,7 +132,7 @@ TEST(CommandLine, RefusesBadArgumentsAndInputWithExitTwo) {
 
 TEST(Dump, PathsAreTakenFromTheStartingFolderAndTextsAreUtf8) {
   TempDir dir;
-  fs::path game = make_game(dir);
+  fs::path game = empty_game(dir);
   fs::path input = dir / "in.txt";
   write_text(input, "0 dump out/d.json\n0 quit\n");
   fs::create_directories(dir / "out");

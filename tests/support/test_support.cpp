@@ -44,6 +44,15 @@ nlohmann::json read_json(const fs::path& path) {
   return nlohmann::json::parse(t);
 }
 
+fs::path empty_game(const TempDir& dir, bool script_archive, bool picture_archive) {
+  fs::path game = dir / "game";
+  fs::create_directories(game);
+  // A count of 0 (and a name width for the picture archive's layout).
+  if (script_archive) write_text(game / "vs_data.vsa", std::string(4, '\0'));
+  if (picture_archive) write_text(game / "vs_gra.vsa", std::string(8, '\0'));
+  return game;
+}
+
 int count_lines_with(const std::string& text, const std::string& needle) {
   std::istringstream in(text);
   int n = 0;

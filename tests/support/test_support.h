@@ -41,6 +41,11 @@ void write_text(const std::filesystem::path& path, const std::string& text);
 std::string read_text(const std::filesystem::path& path);
 nlohmann::json read_json(const std::filesystem::path& path);
 
+// DIR/game holding empty script and picture archives (either may be left out):
+// enough for the engine to start and run no script.
+std::filesystem::path empty_game(const TempDir& dir, bool script_archive = true,
+                                 bool picture_archive = true);
+
 // Counts the lines of `text` that contain `needle`.
 int count_lines_with(const std::string& text, const std::string& needle);
 

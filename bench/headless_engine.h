@@ -1,0 +1,24 @@
+#pragma once
+// An engine over the headless platform for benchmarks: a virtual clock that never
+// runs out and a settings store in memory.
+#include <memory>
+
+#include "platform/headless/headless_platform.h"
+#include "platform/registry.h"
+#include "shell/engine.h"
+
+namespace vestra::bench {
+
+struct HeadlessEngine {
+  HeadlessEngine() {
+    headless::Options o;
+    o.max_ms = 0xFFFFFFFF;
+    platform = std::make_unique<headless::HeadlessPlatform>(o);
+    engine = std::make_unique<TForm1>(*platform, registry, EngineOptions{});
+  }
+  platform::MemoryRegistry registry;
+  std::unique_ptr<headless::HeadlessPlatform> platform;
+  std::unique_ptr<TForm1> engine;
+};
+
+}  // namespace vestra::bench
