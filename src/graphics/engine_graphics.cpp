@@ -42,7 +42,6 @@ SetDefinitions read_sets(TForm1& e, std::string_view member) {
 
 }  // namespace
 
-void TForm1::reset_effects() { load_sprite_defaults(*this); }
 void TForm1::init_object_control() {}
 
 void TForm1::read_layer_definitions() {
@@ -50,10 +49,6 @@ void TForm1::read_layer_definitions() {
   layers.background_sets = read_sets(*this, "_bgset");
   if (layers.background_sets.debug_out) export_background_sets(*this);
 }
-
-void TForm1::advance_screen_animation() {}
-bool TForm1::screen_animation_active() { return false; }
-void TForm1::effect_tick() {}
 
 void TForm1::dump_layers(nlohmann::json& out) {
   using sjis::to_utf8;
@@ -210,16 +205,7 @@ void TForm1::cmd_direct(std::string_view arg) {
   if (ms > 0 && static_cast<uint32_t>(ms) > spent) sleep_pumping(static_cast<uint32_t>(ms) - spent);
   script.running = was_running;
 }
-void TForm1::cmd_bg_anim(std::string_view) {}
-void TForm1::cmd_anim(std::string_view) {}
-void TForm1::cmd_shake(int32_t, int32_t, int32_t) {}
 void TForm1::cmd_obj(std::string_view) {}
-void TForm1::cmd_scroll(std::string_view) {}
-void TForm1::cmd_effect(std::string_view) {}
-void TForm1::cmd_manpu(std::string_view) {}
-void TForm1::cmd_sprmv(std::string_view) {}
-void TForm1::cmd_efxanim(std::string_view) {}
-void TForm1::cmd_wipeset(std::string_view) {}
 void TForm1::cmd_fix() {}
 void TForm1::update_screen(int32_t t) {
   if (t == 0) return;
@@ -244,7 +230,6 @@ void TForm1::special_darken_bands(int32_t, int32_t, int32_t) {}
 void TForm1::special_sepia() {}
 void TForm1::draw_completion_count(int32_t) {}
 
-void TForm1::stop_screen_animation() {}
 SlotLayers TForm1::slot_layers() {
   return SlotLayers{layers.background_name, layers.sprite_line, layers.overlay_name, layers.buffered, false};
 }
