@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -274,6 +275,13 @@ class TForm1 {
   void PauseSound();
   void ResumeSound();
   void StopAllSlots();
+  // The animation player's embedded sound (both copy what they need).
+  // sound: the embedded WADY sound's bytes, the member's [sound offset, + sound length).
+  void PlayAnimationEffect(std::span<const uint8_t> sound);
+  void StopAnimationEffect();
+  // animation: the whole animation member; position: its sound offset (the WADY header).
+  void PlayAnimationMusic(std::span<const uint8_t> animation, size_t position);
+  void StopAnimationMusic();
   // A click while a movie shows goes to it; true when it took the click.
   bool movie_click();
 

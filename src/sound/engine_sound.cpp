@@ -72,6 +72,31 @@ void end_movie(TForm1& f) {
   if (was_full) f.enter_full_screen();
 }
 
+// Music from the archive (stream state 1) or from an animation's data (2): what
+// played in the music slots goes first, then the first four seconds go in.
+void start_music_stream(TForm1& f, std::string_view name, int32_t state, std::optional<Bytes> bytes) {
+  SoundState& s = f.sound;
+  s.music_level = f.settings.Vol[2];
+  s.fade_level = 0;
+  {
+    AudioLock lock(f.platform);
+    s.mixer.release(kMusicSlot);
+    s.mixer.release(kMusicSpare);
+  }
+  s.stream_state = 0;
+  s.music.reset();
+  if (!bytes) return;
+  s.music = sound::MusicStream::open(std::move(*bytes));
+  if (!s.music) return;
+  s.stream_state = state;
+  AudioLock lock(f.platform);
+  s.names[kMusicSlot] = name;
+  if (!s.ring.start(s.mixer, kMusicSlot, *s.music, s.music_level, f.banks.S(57))) {
+    s.stream_state = 0;
+    s.music.reset();
+  }
+}
+
 }  // namespace
 
 void TForm1::StartSound() {
@@ -252,27 +277,7 @@ void TForm1::request_music(int32_t track) {
   const std::string name = sound::music_member_name(track);
   const int32_t m = archives.music.find_member(name);
   if (m < 0) return;
-  SoundState& s = sound;
-  s.music_level = settings.Vol[2];
-  s.fade_level = 0;
-  {
-    AudioLock lock(platform);
-    s.mixer.release(kMusicSlot);
-    s.mixer.release(kMusicSpare);
-  }
-  s.stream_state = 0;
-  s.music.reset();
-  auto bytes = read_member(archives.music, m);
-  if (!bytes) return;
-  s.music = sound::MusicStream::open(std::move(*bytes));
-  if (!s.music) return;
-  s.stream_state = 1;
-  AudioLock lock(platform);
-  s.names[kMusicSlot] = name;
-  if (!s.ring.start(s.mixer, kMusicSlot, *s.music, s.music_level, banks.S(57))) {
-    s.stream_state = 0;
-    s.music.reset();
-  }
+  start_music_stream(*this, name, 1, read_member(archives.music, m));
 }
 
 void TForm1::stop_music() {
@@ -310,9 +315,36 @@ void TForm1::SoundTick() {
     s.music_level = settings.Vol[2];
   }
   AudioLock lock(platform);
-  if (s.stream_state == 1 && s.music) s.ring.refill(s.mixer, kMusicSlot, *s.music, banks.S(57));
+  if (s.stream_state != 0 && s.music) s.ring.refill(s.mixer, kMusicSlot, *s.music, banks.S(57));
   s.mixer.set_volume(kMusicSlot, s.music_level);
   s.mixer.set_volume(kAnimationSlot, s.music_level);
+}
+
+// --- the animation player's sound ---
+
+void TForm1::PlayAnimationEffect(std::span<const uint8_t> bytes) {
+  if (!sound_device_present) return;
+  std::shared_ptr<const sound::Pcm> pcm;
+  if (auto decoded = sound::DecodeWadyWhole(bytes)) pcm = std::make_shared<sound::Pcm>(std::move(*decoded));
+  start_slot(*this, kAnimationSlot, "", std::move(pcm), false, settings.Vol[1]);
+}
+
+void TForm1::StopAnimationEffect() {
+  if (sound_device_present) release_slot(*this, kAnimationSlot);
+}
+
+void TForm1::PlayAnimationMusic(std::span<const uint8_t> animation, size_t position) {
+  if (!sound_device_present) return;
+  if (position >= animation.size()) {
+    log("animation sound at ", position, " lies past the member's ", animation.size(), " bytes");
+    return;
+  }
+  const auto from = animation.subspan(position);
+  start_music_stream(*this, "", 2, Bytes(from.begin(), from.end()));
+}
+
+void TForm1::StopAnimationMusic() {
+  if (sound_device_present) stop_music();
 }
 
 // --- movies ---
