@@ -67,12 +67,18 @@ class Transitions : public ::testing::Test {
   }
 
   // Plays `main` with the given input; shots and dumps land in the game folder.
-  void play(const std::string& main, const std::string& input) {
+  // `settings` are lines of the player's settings store.
+  void play(const std::string& main, const std::string& input, const std::string& settings = "") {
     dir_ = std::make_unique<TempDir>();
     ASSERT_TRUE(build_game(dir_->path(), {{"vs_data", {{"_config", kConfig}, {"main", main}}}}));
     std::filesystem::copy_file(*pictures_ / "vs_gra.vsa", *dir_ / "vs_gra.vsa",
                                std::filesystem::copy_options::overwrite_existing);
-    auto r = run_headless(dir_->path(), in_game(*dir_, input) + "8000 quit\n", {"--seed", "3"});
+    std::vector<std::string> args{"--seed", "3"};
+    if (!settings.empty()) {
+      write_text(*dir_ / "store/Software/VestraTransitions.ini", "[tr]\n" + settings);
+      args.insert(args.end(), {"--config-dir", (*dir_ / "store").string()});
+    }
+    auto r = run_headless(dir_->path(), in_game(*dir_, input) + "8000 quit\n", args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
   Surface shot(const std::string& name) {
@@ -106,6 +112,15 @@ TEST_F(Transitions, EachStepShowsWhatItsRuleDraws) {
       // Level 16 per 10 ms: 80 after 50 ms, white x 80 / 256.
       {"crossfade 1", kBlackToWhite + "1\n", 50, {{0, 0, grey(79)}, {799, 599, grey(79)}}},
       {"crossfade 1 ended", kBlackToWhite + "1\n", 170, {{400, 300, kWhite}}},
+      // Level 8 per 15 ms: 40 after five steps, new x 40 + old x 216.
+      {"crossfade 2", "*gra AG1,4\n*gra AG2,2\n", 5 * 15,
+       {{100, 50, Rgb{100 * 216 / 256, (100 * 40 + 50 * 216) / 256, 50 * 40 / 256}},
+        {300, 200, Rgb{44 * 216 / 256, (44 * 40 + 200 * 216) / 256, 200 * 40 / 256}}}},
+      {"crossfade 2 late", kBlackToWhite + "2\n", 31 * 15, {{400, 300, grey(255 * 248 / 256)}}},
+      {"crossfade 2 ended", kBlackToWhite + "2\n", 33 * 15 + 1, {{400, 300, kWhite}}},
+      // The cut shows the whole new picture before the next message pump.
+      {"cut 4", "*gra AG1,4\n*gra AG2,4\n", 1,
+       {{0, 0, gradient2(0, 0)}, {400, 300, gradient2(400, 300)}, {799, 599, gradient2(799, 599)}}},
       // S016 = 5: step 16 every 12 ms.
       {"crossfade 3 at speed 5", "*gra S000,4\n!S016=5\n*gra SGGG,3\n", 36, {{10, 10, grey(47)}}},
       // The default wipe mask is all 0: phase 1 shows old for 63 steps of 8 ms,
@@ -123,6 +138,20 @@ TEST_F(Transitions, EachStepShowsWhatItsRuleDraws) {
       // Step 10, 10 ms a step: even rows 0-108 and odd rows 491-599 are new.
       {"interlaced rows 9", kBlackToWhite + "9\n", 10 * 10,
        {{0, 108, kWhite}, {0, 110, kBlack}, {0, 109, kBlack}, {799, 491, kWhite}, {0, 489, kBlack}}},
+      // Step time 20 / 3 = 6 ms; after step 10 the even columns 0-108 and the odd
+      // columns 691-799 are new, full height.
+      {"interlaced columns 10", kBlackToWhite + "10\n", 10 * 6,
+       {{108, 0, kWhite}, {108, 599, kWhite}, {109, 300, kBlack}, {110, 300, kBlack},
+        {691, 300, kWhite}, {690, 300, kBlack}, {689, 599, kBlack}, {400, 300, kBlack}}},
+      // Steps 0-11 after five step times (two steps a step time): strip d, at
+      // x + y from 20d, has 12 - d pixels open.
+      {"diagonal strips 16", kBlackToWhite + "16\n", 5 * 20,
+       {{0, 0, kWhite}, {11, 0, kWhite}, {12, 0, kBlack}, {30, 0, kWhite}, {31, 0, kBlack},
+        {220, 0, kWhite}, {221, 0, kBlack}, {240, 0, kBlack}, {1, 10, kWhite}, {2, 10, kBlack},
+        {1, 200, kWhite}, {2, 200, kBlack}, {0, 300, kBlack}}},
+      // 48 shows, the last at 47 step times.
+      {"diagonal strips 16 ended", kBlackToWhite + "16\n", 47 * 20 + 1,
+       {{799, 599, kWhite}, {0, 599, kWhite}, {799, 0, kWhite}, {400, 300, kWhite}}},
       // Step 10 (20 ms a step): the top-left cell shows a square of half-size 10,
       // its neighbour on the next diagonal one of 9.
       {"growing squares 11", kBlackToWhite + "11\n", 10 * 20,
@@ -192,6 +221,72 @@ TEST_F(Transitions, TileDissolveFollowsTheSeededOrder) {
     else if (q <= 20) expected = 255 * (256 - 16 * (q - 4)) / 256;
     EXPECT_EQ(pixel(s, x, y), grey(expected)) << "sequence entry " << q;
   }
+}
+
+// Each row is cut at 20 + rand() mod 600; the 1200 pieces are shuffled after the
+// cuts are drawn, and 24 of them are shown a step.
+TEST_F(Transitions, LinePiecesFollowTheSeededCutsAndOrder) {
+  play(kBlackToWhite + "14\n", std::to_string(kStart + 10 * 20) + " shot @s.png\n");
+  Random random;
+  random.seed(3);
+  random.next();
+  std::array<int, 600> cut;
+  for (int& c : cut) c = 20 + random.below(600);
+  std::array<int, 1200> pieces;
+  for (int i = 0; i < 1200; ++i) pieces[static_cast<size_t>(i)] = i;
+  for (int i = 0; i < 1200; ++i)
+    std::swap(pieces[static_cast<size_t>(i)], pieces[static_cast<size_t>(2 * random.below(600))]);
+  // Steps 0-10 are drawn: the first 264 pieces.
+  std::array<bool, 1200> drawn{};
+  for (int i = 0; i < 11 * 24; ++i) drawn[static_cast<size_t>(pieces[static_cast<size_t>(i)])] = true;
+  const Surface s = shot("s.png");
+  for (int y = 0; y < 600; ++y) {
+    const int c = cut[static_cast<size_t>(y)];
+    const Rgb left = drawn[static_cast<size_t>(2 * y)] ? kWhite : kBlack;
+    const Rgb right = drawn[static_cast<size_t>(2 * y + 1)] ? kWhite : kBlack;
+    EXPECT_EQ(pixel(s, 0, y), left) << "row " << y;
+    EXPECT_EQ(pixel(s, c - 1, y), left) << "row " << y;
+    EXPECT_EQ(pixel(s, c, y), right) << "row " << y;
+    EXPECT_EQ(pixel(s, 799, y), right) << "row " << y;
+  }
+}
+
+// With the GMode setting, or while skipping, every transition is a cut: the whole
+// new picture at a moment when the transition itself would still show old parts.
+TEST_F(Transitions, GModeMakesEveryTransitionACut) {
+  const std::vector<Probe> white = {{0, 0, kWhite}, {200, 150, kWhite}, {400, 300, kWhite},
+                                    {600, 450, kWhite}, {799, 599, kWhite}};
+  for (const int t : {1, 5, 7, 8, 12, 13, 16, 17, 20, 22, 30}) {
+    SCOPED_TRACE(t);
+    play(kBlackToWhite + std::to_string(t) + "\n",
+         std::to_string(kStart + 1) + " shot @s.png\n" + std::to_string(kStart + 1) + " dump @d.json\n",
+         "GMode=1\n");
+    const Surface s = shot("s.png");
+    for (const Probe& p : white) EXPECT_EQ(pixel(s, p.x, p.y), p.expected) << t << " at " << p.x << "," << p.y;
+    EXPECT_EQ(dump("d.json")["settings"]["GMode"], 1);
+  }
+  // Without the setting the same moment still shows the old picture.
+  play(kBlackToWhite + "8\n", std::to_string(kStart + 1) + " shot @s.png\n", "GMode=0\n");
+  EXPECT_EQ(pixel(shot("s.png"), 400, 300), kBlack);
+}
+
+TEST_F(Transitions, SkipModeMakesEveryTransitionACut) {
+  // Control is held from 30 ms: the sleep ends while skipping, then each
+  // transition is drawn at once. Played normally, each would still run at 1000 ms.
+  for (const int t : {8, 14, 17}) {
+    SCOPED_TRACE(t);
+    play("*gra S000,4\n*sleep 300\n*gra SGGG," + std::to_string(t) + "\n",
+         "30 keydown Control\n1000 shot @s.png\n1000 dump @d.json\n");
+    EXPECT_EQ(dump("d.json")["script"]["skip_mode"], 1);
+    const Surface s = shot("s.png");
+    for (int tile = 0; tile < 100; ++tile)
+      EXPECT_EQ(pixel(s, tile % 10 * 80 + 40, tile / 10 * 60 + 30), kWhite) << t << " tile " << tile;
+  }
+  play("*gra S000,4\n*sleep 300\n*gra SGGG,8\n", "1000 shot @s.png\n");
+  const Surface s = shot("s.png");
+  int old_tiles = 0;
+  for (int tile = 0; tile < 100; ++tile) old_tiles += pixel(s, tile % 10 * 80 + 40, tile / 10 * 60 + 30) == kBlack;
+  EXPECT_GT(old_tiles, 20);
 }
 
 TEST_F(Transitions, AClickCutsTheTransitionShortAndMarksS019ForTheDissolveOnly) {
