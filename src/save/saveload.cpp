@@ -357,7 +357,9 @@ bool TForm1::load_slot(int slot, bool silent) {
   if (!loop.empty()) {
     const bool adult = loop.size() >= 4 && sjis::upper(loop.substr(0, 3)) == "SEH" && loop[3] >= '0' &&
                        loop[3] <= '4';
-    if (!adult || settings.SE[static_cast<size_t>(loop[3] - '0')] != 0) cmd_seloop(loop);
+    // The stored name is the variant that played: started as it stands, since
+    // seloop would raise its level character once more.
+    if (!adult || settings.SE[static_cast<size_t>(loop[3] - '0')] != 0) PlayNamedSound(loop);
   }
   --modes.modal_busy;
   refresh_menu_enabling();

@@ -95,5 +95,41 @@ TEST_F(SaveList, TheRegisterButtonNeedsARegisteredRow) {
   EXPECT_FALSE(fs::exists(game / "save/save05.dat"));
 }
 
+// Slot 2 holds page one with the comment "b", slot 5 page two with "a"; the
+// game is on page three when the load list opens. A click on a column header is
+// `ListView1 sort N`. The comment column in ascending order puts the 97 rows
+// without a file first (their comment cell is a space), then "a", then "b".
+TEST_F(SaveList, AColumnHeaderSortsTheRowsAndAgainReversesThem) {
+  struct Case {
+    const char* what;
+    std::string steps;  // from 3100 on, with the list open in load mode
+    int row;            // the row accepted afterwards
+    int page;           // V001 after the load; 3 when nothing was loaded
+  } cases[] = {
+      {"one click: ascending", "3100 item ListView1 sort 3\n", 97, 2},
+      {"two clicks: descending", "3100 item ListView1 sort 3\n3150 item ListView1 sort 3\n", 0, 1},
+      {"three clicks: ascending again",
+       "3100 item ListView1 sort 3\n3150 item ListView1 sort 3\n3200 item ListView1 sort 3\n", 97, 2},
+      {"another column first: still ascending", "3100 item ListView1 sort 1\n3150 item ListView1 sort 3\n",
+       97, 2},
+      {"shown again: the rows in slot order",
+       "3100 item ListView1 sort 3\n3150 item Button4\n3200 key l\n", 4, 2},
+      {"shown again: the direction is kept",
+       "3100 item ListView1 sort 3\n3150 item Button4\n3200 key l\n3250 item ListView1 sort 3\n", 0, 1},
+  };
+  for (const Case& c : cases) {
+    std::error_code ec;
+    std::filesystem::remove_all(game / "save", ec);
+    play("1000 key s\n1100 item ListView1 1\n1200 item Edit1 b\n1300 item Button1\n1500 click 400 300\n"
+         "2000 key s\n2100 item ListView1 4\n2200 item Edit1 a\n2300 item Button1\n2500 click 400 300\n"
+         "3000 key l\n" + c.steps + "3500 item ListView1 " + std::to_string(c.row) +
+         "\n3600 item Button1\n6000 dump @d.json\n");
+    const auto d = dump("d.json");
+    EXPECT_EQ(d["V"][1], c.page) << c.what;
+    EXPECT_EQ(d["ui"]["dialog"], "") << c.what;
+    EXPECT_TRUE(fs::exists(game / "save/save02.dat")) << c.what << ": sorting changes no file";
+  }
+}
+
 }  // namespace
 }  // namespace vestra::test

@@ -101,5 +101,38 @@ TEST_F(SystemData, TheGBankIsKeptInTheSettings) {
   EXPECT_EQ(fs::file_size(game / "kaiso.dat"), 2640u);
 }
 
+// Marks 1 and 2 were read in an earlier game. Holding Control from the start
+// skips their pages; with Seen on (the default) skipping ends at the page of the
+// unread mark 3, with Seen off it goes on to the end.
+TEST_F(SystemData, SkipStopsAtTheFirstUnreadMarkUnderSeen) {
+  struct Case {
+    const char* settings;
+    int page, skip_mode;
+  } cases[] = {{"", 3, 0}, {"Seen=1\n", 3, 0}, {"Seen=0\n", 4, 1}};
+  const std::string main =
+      "*mark 1\n!V001=1\n一\n\\\n*mark 2\n!V001=2\n二\n\\\n*mark 3\n!V001=3\n三\n\\\n"
+      "!V001=4\n四\n\\\n\\\n";
+  ASSERT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", kConfig}, {"main", main}}}}));
+  for (const Case& c : cases) {
+    SystemRecord r;
+    r.read[0] = 0x06;  // marks 1 and 2
+    write_system(r);
+    write_text(config / "Software/VestraTest.ini", std::string("[systest]\n") + c.settings);
+    const std::string d = (out / "d.json").string();
+    auto result = run_headless(game.path(), "200 keydown Control\n3000 dump " + d + "\n3100 quit\n",
+                               {"--config-dir", config.path().string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const auto dumped = read_json(d);
+    EXPECT_EQ(dumped["V"][1], c.page) << c.settings;
+    EXPECT_EQ(dumped["script"]["skip_mode"], c.skip_mode) << c.settings;
+    EXPECT_TRUE(has(dumped["flags"]["read"], 3)) << c.settings;
+    if (c.skip_mode == 0) {
+      EXPECT_EQ(dumped["S"][60], 0) << c.settings;
+      EXPECT_EQ(dumped["script"]["mark_already_read"], false) << c.settings;
+      EXPECT_NE(dumped["text"]["page"].dump().find("三"), std::string::npos) << c.settings;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vestra::test
