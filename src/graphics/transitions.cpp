@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/sjis.h"
 #include "graphics/graphics.h"
 #include "graphics/mmx.h"
 #include "shell/engine.h"
@@ -514,6 +515,18 @@ void crossfade_preset(TForm1& e, int32_t preset) {
     case 4: crossfade(e, 2, 50); break;
     default: crossfade(e, 12, 40); break;
   }
+}
+
+void ask_quit_after_transition(TForm1& e) {
+  Surface& kept = e.graphics.surfaces.previous;
+  kept.copy_from(e.platform.screen());
+  const bool was_running = e.script.running;
+  e.script.running = false;
+  if (e.message_box(sjis::lit("確認"), sjis::lit("ゲームを終了しますか？"), platform::BoxKind::OkCancel) ==
+      platform::BoxAnswer::Ok)
+    e.modes.close_request = true;
+  present_surface(e, kept);
+  e.script.running = was_running;
 }
 
 void run_transition(TForm1& e, int32_t t) {

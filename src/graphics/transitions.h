@@ -20,6 +20,11 @@ void crossfade(TForm1& engine, int32_t step, int32_t period);
 // The fixed fades other screens ask for: 1, 3, 4, anything else.
 void crossfade_preset(TForm1& engine, int32_t preset);
 
+// The window was closed while a picture command's transition ran: asks whether
+// to quit (OK sets the close request) with the script held, keeping the screen
+// in the previous frame over the box and showing it again afterwards.
+void ask_quit_after_transition(TForm1& engine);
+
 // Single steps of the transitions, drawn from the previous frame and the frame
 // surface onto the screen without waiting: for measuring. The tile order, the
 // line pieces and the level table are kept between steps, as a running

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/sjis.h"
+#include "graphics/transitions.h"
 #include "script/command_table.h"
 #include "script/script_text.h"
 #include "shell/engine.h"
@@ -107,14 +108,7 @@ int TForm1::dispatch_command(int index) {
       const int32_t abort = modes.transition_abort;
       if (abort == 0) return 0;
       modes.transition_abort = 0;
-      if (abort == 2) {
-        const bool was_running = script.running;
-        script.running = false;
-        if (message_box(sjis::lit("確認"), sjis::lit("ゲームを終了しますか？"),
-                        platform::BoxKind::OkCancel) == platform::BoxAnswer::Ok)
-          modes.close_request = true;
-        script.running = was_running;
-      }
+      if (abort == 2) ask_quit_after_transition(*this);
       return 1;
     }
     case kGrb: cmd_gra(arg, true); return 0;

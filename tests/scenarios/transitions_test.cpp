@@ -318,7 +318,12 @@ TEST_F(Transitions, SpeedIsResetAfterEveryTransitionAndUnknownNumbersDrawNothing
 // command then asks again, and its OK ends the game.
 TEST_F(Transitions, ACloseDuringATransitionIsAskedAgainAfterIt) {
   const std::string close = std::to_string(kStart + 30) + " answer no\n" + std::to_string(kStart + 30);
-  play(kBlackToWhite + "8\n!V001=1\n", close + " answer no\n" + close + " close\n1000 dump @d.json\n");
+  play(kBlackToWhite + "8\n!V001=1\n", close + " answer no\n" + close + " close\n" +
+                                           std::to_string(kStart + 60) + " shot @s.png\n1000 dump @d.json\n");
+  // The cut-short transition's end is on the screen again after the question.
+  const Surface s = shot("s.png");
+  for (int tile = 0; tile < 100; ++tile)
+    EXPECT_EQ(pixel(s, tile % 10 * 80 + 40, tile / 10 * 60 + 30), kWhite) << "tile " << tile;
   const auto d = dump("d.json");
   EXPECT_EQ(d["V"][1], 1);
   EXPECT_FALSE(d["script"]["close_request"]);
