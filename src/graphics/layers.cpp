@@ -404,10 +404,12 @@ void compose_scene(TForm1& e) {
 
 void compose_frame(TForm1& e) {
   SurfaceSet& s = e.graphics.surfaces;
+  remove_comic_symbol(e);
   const bool novel = e.banks.S(150) != 0;
   s.frame.copy_from(novel && e.text_window_shown() ? s.novel : s.scene);
   // The window image, the quick buttons and the page, when the window is shown.
   e.paint_text_window_into_frame();
+  compose_animation_frames(e);
   if (e.modes.screen_type == kStory && e.banks.S(4) != 0 && !novel) e.draw_day_indicator();
 }
 

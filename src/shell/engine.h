@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "archive/archives.h"
+#include "graphics/effects.h"
 #include "graphics/graphics.h"
 #include "graphics/layers.h"
 #include "platform/platform.h"
@@ -376,6 +377,7 @@ class TForm1 {
   Archives archives;
   Graphics graphics;
   Layers layers;
+  Effects effects;
   GameDefinition definition;
   SettingsStore store{registry, definition};
   PlayerSettings settings;
