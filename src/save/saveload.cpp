@@ -327,6 +327,8 @@ bool TForm1::load_slot(int slot, bool silent) {
   script.scene_start_name = r->scene_start;
   script.last_voice = r->last_voice;
   text.speaker = r->speaker;
+  // Kept even when it is not started again below, so that the next save keeps it.
+  sound.looping_effect_name = r->looping_effect;
 
   banks.registers[0] = settings.PlayerName.substr(0, 63);
   banks.registers[1] = settings.PlayerName2.substr(0, 63);

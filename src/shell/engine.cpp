@@ -86,7 +86,7 @@ void TForm1::initialise_engine() {
   banks.scene.clear();
   for (int i = 0; i < 2000; ++i) banks.vars[i] = 0;  // the V bank and the reserved block
   // 16.
-  banks.S(100) = store.read_clear_count();
+  banks.S(100) = settings.Clear;  // the game's own value; gameclr counts in the maker-wide one
   // 17, 18.
   load_recollection_data();
   load_system_save();

@@ -54,11 +54,16 @@ class SaveRestore : public ::testing::Test {
     return r;
   }
   // Plays the sources with `input` alone.
-  void play_until(std::string input) {
+  void play_until(std::string input, const std::string& settings = "") {
     sources["vs_data"]["_config"] = config;
     ASSERT_TRUE(build_game(game.path(), sources));
+    std::vector<std::string> args{"--seed", "4"};
+    if (!settings.empty()) {
+      write_text(game / "store/Software/VestraTest.ini", "[restoretest]\n" + settings);
+      args.insert(args.end(), {"--config-dir", (game / "store").string()});
+    }
     for (size_t at; (at = input.find('@')) != std::string::npos;) input.replace(at, 1, out.path().string() + "/");
-    auto r = run_headless(game.path(), input, {"--seed", "4"});
+    auto r = run_headless(game.path(), input, args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
   }
   nlohmann::json dump(const std::string& name) { return read_json(out / name); }
@@ -221,6 +226,25 @@ TEST_F(SaveRestore, ALevelledLoopingEffectComesBackAsTheSameVariant) {
   const auto loaded = dump("loaded.json")["sound"];
   EXPECT_EQ(loaded["slots"][2]["name"], "SEH4LOOP1XB");
   EXPECT_TRUE(loaded["slots"][2]["playing"]);
+}
+
+// A looping effect of the third adult category (SEH2...) saved in one game is
+// started again by a load only while that category is on; either way the name
+// stays with the game, so that the next save keeps it.
+TEST_F(SaveRestore, AnAdultLoopingEffectIsRestartedOnlyWhenItsCategoryIsOn) {
+  sources["vs_se2"]["SEH2LP.wav"] = tone_wav(1.0, 1, 22050);
+  sources["vs_data"]["main"] = "!S000=0\n*seloop SEH2LP\n\\\n\\\n";
+  for (const char* category : {"SE2=0\n", "SE2=1\n"}) {
+    fs::remove_all(game / "save");
+    play_until("1000 key q\n3000 quit\n", "SE2=1\n");
+    play_until("1000 click 400 300 right\n1200 item N5\n1400 move 320 200\n1600 click 320 200\n"
+               "4000 dump @loaded.json\n4500 key q\n7000 quit\n",
+               category);
+    const auto slot2 = dump("loaded.json")["sound"]["slots"][2];
+    EXPECT_EQ(slot2["playing"], std::string(category) == "SE2=1\n") << category;
+    const Bytes file = slot_file();
+    EXPECT_EQ(fixed_text(std::span(file).subspan(33874 + 480, 30)), "SEH2LP") << category;
+  }
 }
 
 // A slot saved without music leaves the music stopped, even when a track played

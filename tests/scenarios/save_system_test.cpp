@@ -101,6 +101,29 @@ TEST_F(SystemData, TheGBankIsKeptInTheSettings) {
   EXPECT_EQ(fs::file_size(game / "kaiso.dat"), 2640u);
 }
 
+// Start-up takes S100 from the game's own Clear; gameclr counts in the
+// maker-wide one and sets E999.
+TEST_F(SystemData, TheClearCountStartsFromTheGameAndGameclrCountsMakerWide) {
+  write_text(config / "Software/VestraTest.ini", "[systest]\nClear=5\n");
+  write_text(config / "Software/Brinmoor.ini", "[oryx]\nClear=2\n");
+  ASSERT_TRUE(build_game(game.path(),
+                         {{"vs_data", {{"_config", kConfig}, {"main", "\\\n*gameclr\n\\\n*gameclr\n\\\n"}}}}));
+  auto r = run_headless(game.path(),
+                        "500 dump " + (out / "start.json").string() + "\n1000 click 400 300\n1500 dump " +
+                            (out / "one.json").string() + "\n2000 click 400 300\n2500 dump " +
+                            (out / "two.json").string() + "\n3000 quit\n",
+                        {"--config-dir", config.path().string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_json(out / "start.json")["S"][100], 5);
+  const auto one = read_json(out / "one.json"), two = read_json(out / "two.json");
+  EXPECT_EQ(one["S"][100], 3);
+  EXPECT_TRUE(has(one["flags"]["E"], 999));
+  EXPECT_EQ(two["S"][100], 4);
+  EXPECT_TRUE(has(two["flags"]["E"], 999));
+  EXPECT_NE(read_text(config / "Software/Brinmoor.ini").find("Clear=4"), std::string::npos);
+  EXPECT_NE(read_text(config / "Software/VestraTest.ini").find("Clear=5"), std::string::npos);
+}
+
 // Marks 1 and 2 were read in an earlier game. Holding Control from the start
 // skips their pages; with Seen on (the default) skipping ends at the page of the
 // unread mark 3, with Seen off it goes on to the end.
