@@ -36,10 +36,140 @@ void write_packed_header(const PackedHeader& h, uint8_t* out) {
 
 namespace {
 
+inline void copy8(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 8); }
 inline void copy16(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 16); }
 
-// Room for the largest token with the over-copy of the fast path.
-constexpr ptrdiff_t kFastOut = 4096 + 32, kFastIn = 48;
+// A group of eight tokens reads at most 1 + 8 x 41 bytes (with the over-reads,
+// less than kGroupIn) and, leaving out matches longer than 32 bytes, writes at
+// most 8 x 40 bytes plus 16 of over-copy: far from both ends a group is decoded
+// without bounds checks.
+constexpr ptrdiff_t kGroupIn = 1 + 8 * 48, kGroupOut = 8 * 48 + 64;
+
+// A match one byte at a time, so that short distances repeat: cut at the
+// output's end, zeros for what lies before its start.
+uint8_t* copy_match(uint8_t* op, size_t distance, size_t length, uint8_t* base, uint8_t* oend) {
+  length = std::min(length, static_cast<size_t>(oend - op));
+  const size_t before = static_cast<size_t>(op - base);
+  if (distance > before) {
+    const size_t zeros = std::min(length, distance - before);
+    std::memset(op, 0, zeros);
+    op += zeros;
+    length -= zeros;
+  }
+  const uint8_t* from = op - distance;
+  for (size_t i = 0; i < length; ++i) op[i] = from[i];
+  return op + length;
+}
+
+// A match inside the output with room for 16 bytes of over-copy after it.
+inline void copy_match_fast(uint8_t* op, size_t distance, size_t length) {
+  size_t step = distance, i = 0;
+  if (distance < 16) {
+    // A repeating pattern: one period of at least 16 bytes byte by byte, then
+    // whole steps of that period.
+    static constexpr uint8_t kPeriod[16] = {0,  16, 16, 18, 16, 20, 18, 21,
+                                            16, 18, 20, 22, 24, 26, 28, 30};
+    step = kPeriod[distance];
+    for (; i < length && i < step; ++i) op[i] = op[i - distance];
+  }
+  for (; i < length; i += 16) copy16(op + i, op + i - step);
+}
+
+// Where a medium (index 2) and a long match (index 3) keep their fields in the
+// token read as a big-endian word f g h x.
+struct MatchFields {
+  uint8_t distance_shift, length_shift;
+  uint16_t distance_mask, length_mask;
+};
+constexpr MatchFields kMatchFields[4] = {{}, {}, {20, 16, 0x3FF, 0x0F}, {16, 8, 0x3FFF, 0xFF}};
+
+struct LzState {
+  const uint8_t* ip;
+  uint8_t* op;
+  unsigned control;  // the tokens left in the group, the next at bit 7
+  int left;
+};
+
+// Whole groups far from both ends. The control byte sits at the top of a word
+// with a stop bit below it: its leading zeros count the literals before the
+// next coded token, all copied with one 8-byte move. Medium and long matches
+// are told apart by table, not by a branch that would miss at every other token.
+[[gnu::always_inline]] inline LzState lz_groups(LzState s, const uint8_t* iend, uint8_t* base,
+                                                uint8_t* oend) {
+  const uint8_t* ip = s.ip;
+  uint8_t* op = s.op;
+  while (iend - ip >= kGroupIn && oend - op >= kGroupOut) {
+    uint32_t bits = (uint32_t{*ip++} << 24) | 0x00800000u;
+    for (;;) {
+      const int literals = __builtin_clz(bits);
+      copy8(op, ip);
+      op += literals;
+      ip += literals;
+      bits <<= literals;
+      if (bits == 0x80000000u) break;  // only the stop bit is left
+      bits <<= 1;
+      uint32_t w;
+      std::memcpy(&w, ip, 4);
+      w = __builtin_bswap32(w);
+      size_t distance, length;
+      if (w >= 0x80000000u) [[likely]] {
+        const unsigned kind = w >> 30;  // 2 medium, 3 long: also the token's size
+        const MatchFields& m = kMatchFields[kind];
+        distance = ((w >> m.distance_shift) & m.distance_mask) + 1;
+        length = ((w >> m.length_shift) & m.length_mask) + 3;
+        ip += kind;
+        if (length >= 0xFD + 3) [[unlikely]]
+          length = length == 0xFF + 3 ? 4096 : length == 0xFE + 3 ? 1024 : 256;
+      } else if ((w & 0x03000000u) == 0x03000000u) {
+        copy16(op, ip + 1);
+        copy16(op + 16, ip + 17);
+        copy16(op + 32, ip + 33);
+        const size_t n = (w >> 26) + 9;
+        op += n;
+        ip += n + 1;
+        continue;
+      } else {
+        distance = (w >> 26) + 1;
+        length = ((w >> 24) & 3) + 2;
+        ip += 1;
+      }
+      const size_t before = static_cast<size_t>(op - base);
+      if (length > 32) [[unlikely]] {
+        if (oend - op < static_cast<ptrdiff_t>(length) + kGroupOut) {
+          // Too near the end for the rest of the group: finish it token by token.
+          op = copy_match(op, distance, length, base, oend);
+          return {ip, op, bits >> 24, 31 - __builtin_ctz(bits)};
+        }
+        if (distance <= before)
+          copy_match_fast(op, distance, length);
+        else
+          copy_match(op, distance, length, base, oend);
+        op += length;
+      } else if (distance >= 16 && distance <= before) [[likely]] {
+        // 16-byte steps may write past the match's end: later tokens overwrite that.
+        copy16(op, op - distance);
+        copy16(op + 16, op + 16 - distance);
+        op += length;
+      } else if (distance <= before) {
+        copy_match_fast(op, distance, length);
+        op += length;
+      } else {
+        op = copy_match(op, distance, length, base, oend);
+      }
+    }
+  }
+  return {ip, op, 0, 0};
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("lzcnt,bmi,bmi2"))) LzState lz_groups_bmi2(LzState s, const uint8_t* iend,
+                                                                  uint8_t* base, uint8_t* oend) {
+  return lz_groups(s, iend, base, oend);
+}
+#endif
+LzState lz_groups_plain(LzState s, const uint8_t* iend, uint8_t* base, uint8_t* oend) {
+  return lz_groups(s, iend, base, oend);
+}
 
 }  // namespace
 
@@ -49,12 +179,17 @@ size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
   uint8_t* const base = out.data();
   uint8_t* op = base;
   uint8_t* const oend = base + out.size();
-  if (ip == iend) {
-    if (!out.empty()) std::memset(base, 0, out.size());
-    return 0;
-  }
-  unsigned control = *ip++;
-  int left = 8;
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool bmi2 = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
+  LzState s = (bmi2 ? lz_groups_bmi2 : lz_groups_plain)({ip, op, 0, 0}, iend, base, oend);
+#else
+  LzState s = lz_groups_plain({ip, op, 0, 0}, iend, base, oend);
+#endif
+  ip = s.ip;
+  op = s.op;
+  unsigned control = s.control;
+  int left = s.left;
+  // Near the ends, token by token with every bound checked.
   while (op < oend) {
     if (left == 0) {
       if (ip == iend) break;
@@ -70,21 +205,12 @@ size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
       continue;
     }
     const unsigned f = *ip++;
-    // Far from both ends, copies run in 16-byte steps that may write past the
-    // token's end: the following tokens overwrite those bytes.
-    const bool fast = iend - ip >= kFastIn && oend - op >= kFastOut;
     size_t distance, length;
     if (f < 0x80) {
       if ((f & 3) == 3) {
         size_t n = (f >> 2) + 9;
-        if (fast) {
-          copy16(op, ip);
-          copy16(op + 16, ip + 16);
-          copy16(op + 32, ip + 32);
-        } else {
-          n = std::min<size_t>({n, static_cast<size_t>(iend - ip), static_cast<size_t>(oend - op)});
-          std::memcpy(op, ip, n);
-        }
+        n = std::min<size_t>({n, static_cast<size_t>(iend - ip), static_cast<size_t>(oend - op)});
+        std::memcpy(op, ip, n);
         op += n;
         ip += n;
         continue;
@@ -103,31 +229,7 @@ size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
       distance = ((f & 0x3F) << 8) + g + 1;
       length = h == 0xFF ? 4096 : h == 0xFE ? 1024 : h == 0xFD ? 256 : h + 3;
     }
-    const size_t before = static_cast<size_t>(op - base);
-    if (fast && distance <= before) {
-      size_t step = distance, i = 0;
-      if (distance < 16) {
-        // A repeating pattern: write one period of at least 16 bytes byte by
-        // byte, then copy whole steps of that period.
-        step = distance * ((15 + distance) / distance);
-        for (; i < length && i < step; ++i) op[i] = op[i - distance];
-      }
-      for (; i < length; i += 16) copy16(op + i, op + i - step);
-      op += length;
-      continue;
-    }
-    length = std::min(length, static_cast<size_t>(oend - op));
-    if (distance > before) {
-      // The part that reaches before the output's start reads as zeros.
-      size_t zeros = std::min(length, distance - before);
-      std::memset(op, 0, zeros);
-      op += zeros;
-      length -= zeros;
-      if (length == 0) continue;
-    }
-    const uint8_t* from = op - distance;
-    for (size_t i = 0; i < length; ++i) op[i] = from[i];
-    op += length;
+    op = copy_match(op, distance, length, base, oend);
   }
   // A short stream leaves the rest zero, not what the fast copies put there.
   if (op < oend) std::memset(op, 0, static_cast<size_t>(oend - op));

@@ -108,6 +108,113 @@ TEST(PackedLz, LongMatchLengths) {
   EXPECT_EQ(out[265], 0x22);
 }
 
+// The LZ rules one byte at a time, as the stream states them.
+size_t plain_lz(const Bytes& in, Bytes& out) {
+  size_t ip = 0, op = 0;
+  unsigned control = 0;
+  int left = 0;
+  auto byte = [&](unsigned& b) {
+    if (ip == in.size()) return false;
+    b = in[ip++];
+    return true;
+  };
+  while (op < out.size()) {
+    if (left == 0) {
+      if (!byte(control)) break;
+      left = 8;
+    }
+    const bool coded = control & 0x80;
+    control <<= 1;
+    --left;
+    unsigned f, g, h;
+    if (!byte(f)) break;
+    if (!coded) {
+      out[op++] = static_cast<uint8_t>(f);
+      continue;
+    }
+    size_t distance, length;
+    if (f < 0x80 && (f & 3) == 3) {
+      for (unsigned n = (f >> 2) + 9; n > 0 && op < out.size() && byte(g); --n)
+        out[op++] = static_cast<uint8_t>(g);
+      continue;
+    }
+    if (f < 0x80) {
+      distance = (f >> 2) + 1;
+      length = (f & 3) + 2;
+    } else if (!(f & 0x40)) {
+      if (!byte(g)) break;
+      distance = ((f & 0x3F) << 4) + (g >> 4) + 1;
+      length = (g & 0x0F) + 3;
+    } else {
+      if (!byte(g) || !byte(h)) break;
+      distance = ((f & 0x3F) << 8) + g + 1;
+      length = h == 0xFF ? 4096 : h == 0xFE ? 1024 : h == 0xFD ? 256 : h + 3;
+    }
+    for (size_t i = 0; i < length && op < out.size(); ++i, ++op)
+      out[op] = op >= distance ? out[op - distance] : 0;
+  }
+  std::fill(out.begin() + static_cast<long>(op), out.end(), 0);
+  return op;
+}
+
+// Random streams of every token kind, with distances near and far, ones that
+// reach before the start, and the longest lengths, into outputs large enough
+// for the unchecked path and cut at and around the end of the stream.
+TEST(PackedLz, RandomStreamsMatchTheRules) {
+  std::mt19937 rng(21);
+  for (int round = 0; round < 40; ++round) {
+    Bytes stream;
+    size_t produced = 0;
+    const size_t target = 20000 + rng() % 60000;
+    while (produced < target) {
+      const uint8_t control = static_cast<uint8_t>(rng());  // its bits choose the kinds
+      stream.push_back(control);
+      for (int t = 0; t < 8; ++t) {
+        if (!((control >> (7 - t)) & 1)) {
+          stream.push_back(static_cast<uint8_t>(rng() % 4));  // literals from a small alphabet
+          produced += 1;
+          continue;
+        }
+        const unsigned kind = rng() % 16;
+        if (kind < 2) {
+          const unsigned n = rng() % 32;  // literal run of n + 9
+          stream.push_back(static_cast<uint8_t>((n << 2) | 3));
+          for (unsigned i = 0; i < n + 9; ++i) stream.push_back(static_cast<uint8_t>(rng()));
+          produced += n + 9;
+        } else if (kind < 4) {
+          stream.push_back(static_cast<uint8_t>((rng() % 32) << 2 | rng() % 3));  // short
+          produced += 3;
+        } else if (kind < 9) {
+          const unsigned d = rng() % 1024;  // medium, often a small distance
+          const unsigned dist = kind < 6 ? d % 20 : d;
+          stream.push_back(static_cast<uint8_t>(0x80 | dist >> 4));
+          stream.push_back(static_cast<uint8_t>((dist & 15) << 4 | rng() % 16));
+          produced += 10;
+        } else {
+          const unsigned d = kind < 11 ? rng() % 40 : rng() % 16384;
+          const uint8_t hs[] = {0xFF, 0xFE, 0xFD, 0xFC, 0x00, 0x1D, 0x1E, 0x40, 0x07, 0x10};
+          const uint8_t h = kind == 15 ? hs[rng() % 4] : hs[4 + rng() % 6];
+          stream.push_back(static_cast<uint8_t>(0xC0 | d >> 8));
+          stream.push_back(static_cast<uint8_t>(d & 0xFF));
+          stream.push_back(h);
+          produced += h >= 0xFD ? 1000 : h + 3;
+        }
+      }
+    }
+    // Output sizes: short of what the stream gives, about as much, and more.
+    const size_t sizes[] = {target / 2, target, target + 5000, target * 4};
+    const size_t cuts[] = {stream.size(), stream.size() - rng() % 200, stream.size() / 3};
+    for (size_t size : sizes)
+      for (size_t cut : cuts) {
+        Bytes in(stream.begin(), stream.begin() + static_cast<long>(cut));
+        Bytes want(size, 0xEE), got(size, 0xEE);
+        const size_t n = plain_lz(in, want);
+        ASSERT_EQ(lz_decode(in, got), n) << "round " << round << " size " << size << " cut " << cut;
+        ASSERT_EQ(got, want) << "round " << round << " size " << size << " cut " << cut;
+      }
+  }
+}
+
 TEST(PackedRle, RunsLiteralsAndClamping) {
   struct Case {
     const char* what;
