@@ -25,11 +25,13 @@ class SoundEngine : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(test::build_game(dir.path(), {{"vs_bgm", {{"M03.wav", test::tone_wav(6)}}},
                                               {"vs_se0", {{"SE01.wav", test::tone_wav(2)}}},
-                                              {"vs_se2", {{"LOOP.wav", test::tone_wav(1)}}}}));
+                                              {"vs_se2", {{"LOOP.wav", test::tone_wav(1)}}},
+                                              {"vs_ogg1", {{"SAMPLECV.wav", test::tone_wav(0.5, 1, 22050)}}}}));
     f = std::make_unique<TForm1>(platform, registry, EngineOptions{});
     f->archives.music = read_archive_index(dir / "vs_bgm.vsa", ArchiveLayout::B);
     f->archives.effect[0] = read_archive_index(dir / "vs_se0.vsa", ArchiveLayout::B);
     f->archives.effect[2] = read_archive_index(dir / "vs_se2.vsa", ArchiveLayout::B);
+    f->archives.voice[0] = read_archive_index(dir / "vs_ogg1.vsa", ArchiveLayout::B);
     f->settings.Vol = {-100, -200, -300, -400};
     f->sound_device_present = true;
     f->StartSound();
@@ -121,6 +123,40 @@ TEST_F(SoundEngine, RestartMusicFollowsTheMusicSetting) {
   EXPECT_FALSE(f->sound.mixer.exists(3));
   EXPECT_EQ(f->banks.S(3), 3) << "the request is kept";
   EXPECT_EQ(f->banks.S(5), 0);
+}
+
+// The settings' voice test: the sample voice once in the voice slot at the voice
+// volume, even while skipping and while the game window is not the active one.
+TEST_F(SoundEngine, TestVoicePlaysOnceAtTheVoiceVolumeEvenWhenSkippingAndInactive) {
+  f->modes.skip_mode = true;
+  f->modes.window_focused = false;
+  f->cmd_cv("SAMPLECV");
+  EXPECT_FALSE(f->sound.mixer.exists(0)) << "a voice while skipping plays nothing";
+  f->modes.skip_mode = false;
+  f->cmd_se("se01");
+  EXPECT_FALSE(f->sound.mixer.exists(1)) << "other sounds wait for the active window";
+  f->modes.skip_mode = true;
+  f->play_test_voice();
+  ASSERT_TRUE(f->sound.mixer.exists(0));
+  EXPECT_TRUE(f->sound.mixer.playing(0));
+  EXPECT_FALSE(f->sound.mixer.looping(0));
+  EXPECT_EQ(f->sound.mixer.volume(0), -100);
+  EXPECT_EQ(f->sound.mixer.channels(0), 1);
+  EXPECT_EQ(f->sound.mixer.rate(0), 22050u);
+  // Half a second of sound, the silent tail of the encoder aside.
+  EXPECT_NEAR(static_cast<double>(f->sound.mixer.frames(0)), 11025, 600);
+  EXPECT_TRUE(f->voice_playing());
+  platform.sleep_ms(600);
+  EXPECT_FALSE(f->sound.mixer.playing(0)) << "played once";
+  EXPECT_FALSE(f->voice_playing());
+  EXPECT_EQ(f->script.last_voice, "SAMPLECV") << "from the cv above, not from the test";
+  f->script.last_voice = "";
+  f->play_test_voice();
+  EXPECT_EQ(f->script.last_voice, "") << "the test voice is not remembered for replay";
+  f->settings.CV1 = 0;
+  f->StopAllSlots();
+  f->play_test_voice();
+  EXPECT_FALSE(f->sound.mixer.exists(0)) << "voices switched off";
 }
 
 }  // namespace
