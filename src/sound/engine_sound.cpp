@@ -277,6 +277,7 @@ void TForm1::request_music(int32_t track) {
   const std::string name = sound::music_member_name(track);
   const int32_t m = archives.music.find_member(name);
   if (m < 0) return;
+  start_frame_clock(*this);
   start_music_stream(*this, name, 1, read_member(archives.music, m));
 }
 

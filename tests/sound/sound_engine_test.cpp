@@ -109,6 +109,19 @@ TEST_F(SoundEngine, PauseSilencesTheMasterAndVolumesFollowTheSettings) {
   EXPECT_EQ(f->sound.stream_state, 0);
 }
 
+// Starting a track restarts the frame clock that timed effects count from; a
+// track that is not in the archive leaves it, and what plays, alone.
+TEST_F(SoundEngine, StartingATrackStartsTheFrameClock) {
+  platform.sleep_ms(700);
+  f->graphics.frame_mark = 5;
+  f->cmd_music(9);
+  EXPECT_EQ(f->graphics.frame_mark, 5u);
+  platform.sleep_ms(300);
+  f->cmd_music(3);
+  ASSERT_TRUE(f->sound.mixer.playing(3));
+  EXPECT_EQ(f->graphics.frame_mark, platform.now_ms());
+}
+
 TEST_F(SoundEngine, RestartMusicFollowsTheMusicSetting) {
   f->settings.BGM_ENA = 0;
   f->cmd_music(3);
