@@ -152,6 +152,9 @@ class Platform {
 
   // Moves the pointer to (x, y) in picture pixels; the move arrives as input.
   virtual void warp_mouse(int /*x*/, int /*y*/) {}
+  // The pointer over the picture: 0 the default arrow, else one of the game's
+  // cursor numbers (a click-map colour region's number + 29).
+  virtual void set_cursor(int /*cursor*/) {}
 };
 
 }  // namespace vestra::platform

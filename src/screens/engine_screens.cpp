@@ -50,6 +50,8 @@ void TForm1::recollection_release(platform::MouseButton, int, int) {}
 void TForm1::roll_click() {}
 void TForm1::scroll_roll_click() {}
 void TForm1::selection_tree_hover(int, int) {}
+void TForm1::selection_tree_click(bool) {}
+void TForm1::close_selection_tree() {}
 void TForm1::open_configuration() {}
 void TForm1::close_title_screens() {}
 

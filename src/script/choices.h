@@ -20,6 +20,8 @@ inline constexpr size_t kRegionNameMax = 64;
 inline constexpr size_t kChoiceRecordSize = 4096;
 // A line that names a picture place searches this far past the picture's corners.
 inline constexpr size_t kPlaceSearch = 255;
+// A colour region's cursor number is shown as the game's cursor of this number more.
+inline constexpr int32_t kCursorBase = 29;
 
 struct ChoiceRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -63,7 +65,8 @@ struct ChoiceState {
   int32_t auto_item = 0, auto_countdown = 0;
   // The window-mode list.
   int32_t list_left = 0, list_top = 0, list_width = 0, row_height = 0;
-  int32_t cursor = 0;  // set by a colour region; 0 the default
+  int32_t cursor = 0;   // set by a colour region; 0 the default
+  int32_t pointer = 0;  // what the platform shows: 0 the default, else a cursor + 29
   std::array<uint8_t, kChoiceRecordSize> record{};
   // The row pictures, read on first use.
   Surface narrow, narrow_lit, wide, wide_lit;

@@ -125,6 +125,24 @@ void draw_select_rows(TForm1& f, bool novel) {
   }
 }
 
+void show_pointer(TForm1& f, int32_t pointer) {
+  if (f.choices.pointer == pointer) return;
+  f.choices.pointer = pointer;
+  f.platform.set_cursor(pointer);
+}
+
+// A colour region under the mouse shows its cursor; anywhere else the default.
+void point_at(TForm1& f, const MapRegion* colour_region) {
+  ChoiceState& c = f.choices;
+  if (!colour_region) {
+    c.cursor = 0;
+    show_pointer(f, 0);
+  } else if (colour_region->cursor != c.cursor) {
+    c.cursor = colour_region->cursor;
+    show_pointer(f, c.cursor + kCursorBase);
+  }
+}
+
 void end_choice(TForm1& f, int item) {
   ChoiceState& c = f.choices;
   f.script.read_offset = c.targets[static_cast<size_t>(item)];
@@ -223,6 +241,7 @@ void TForm1::cmd_clickmap(std::string_view name) {
   }
   c.hovered = 0;
   modes.input_mode = kClickMap;
+  point_at(*this, nullptr);
   size_t item = 0;
   c.targets[0] = walk_choice_lines(*this, [&](const ChoiceLine& l, int32_t next) {
     const size_t i = item++;
@@ -302,7 +321,7 @@ void TForm1::choice_hover(int x, int y) {
   }
   if (mode == kClickMap) {
     const MapRegion* r = item > 0 ? &c.regions[static_cast<size_t>(item - 1)] : nullptr;
-    c.cursor = r && r->colour ? r->cursor : 0;
+    point_at(*this, r && r->colour ? r : nullptr);
   }
   if (item == c.hovered) return;
   const int previous = c.hovered;
@@ -329,12 +348,21 @@ void TForm1::choice_hover(int x, int y) {
   present_surface(*this, s.choice);
 }
 
-void TForm1::choice_click(platform::MouseButton, int, int) {
+void TForm1::choice_click(platform::MouseButton button, int, int) {
   ChoiceState& c = choices;
   const int mode = modes.input_mode;
   const int item = c.hovered;
-  if (mode == kSelectionTree || item < 1 || item > c.count) return;
+  const bool tree = mode == kSelectionTree;
+  if (!tree && (item < 1 || item > c.count)) return;
   PlayVoice(banks.registers[7].empty() ? std::string("SSE01") : banks.registers[8]);
+  // The tree keeps its own hover and ends the wait itself; its clicks are not
+  // choices to replay.
+  if (tree) {
+    c.auto_item = 0;
+    c.auto_countdown = 0;
+    selection_tree_click(button == platform::MouseButton::Right);
+    return;
+  }
   // Click-map choices stay out of the record: replay makes only `select` choices,
   // and a click-map entry would shift every choice after it.
   if (banks.S(151) == 1 && mode != kClickMap) {
@@ -407,7 +435,8 @@ void TForm1::close_choices() {
   c.regions.clear();
   c.auto_item = 0;
   c.auto_countdown = 0;
-  c.cursor = 0;
+  // The map's cursor does not outlive the map.
+  point_at(*this, nullptr);
 }
 
 void TForm1::dump_choices(nlohmann::json& out) {

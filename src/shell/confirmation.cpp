@@ -21,6 +21,8 @@ void TForm1::confirmation_hover(int x, int y) {
 // Takes the confirmation down; with `restore` the picture under it comes back.
 void TForm1::end_confirmation(bool restore) {
   if (restore) hide_confirmation();
+  text_window.band_shown = false;
+  confirmation_panel.shown = false;
   modes.menu_lock = false;
   refresh_menu_enabling();
   refresh_quick_buttons();
@@ -34,7 +36,9 @@ void TForm1::answer_confirmation(platform::MouseButton button) {
   if (!yes) return;
   switch (kind) {
     case 1: quick_load(); break;
-    case 2: return_to_gallery(); break;
+    case 2:
+      if (script.replay_mode != 0) return_to_gallery();
+      break;
     case 3: return_to_title(); break;
     default: break;
   }
@@ -48,12 +52,17 @@ void TForm1::return_to_title() {
   banks.S(152) = banks.S(153);
   banks.S(35) = 0;
   close_title_screens();
+  if (modes.input_mode == 6) close_selection_tree();
   if (Control* c = menus.find("N1")) c->visible = false;
   if (Control* c = menus.find("N2")) c->visible = false;
-  replay_mode = 0;
+  script.replay_mode = 0;
   menus.set_enabled({"N5", "N8", "N9", "N10"}, true);
   modes.confirmation_panel = 0;
   if (modes.input_mode) {
+    // The rows were drawn into the frame; a click map only lit the screen.
+    if (modes.input_mode == 1 || modes.input_mode == 2)
+      graphics.surfaces.frame.copy_from(graphics.surfaces.previous);
+    present_frame(*this);
     close_choices();
     modes.input_mode = 0;
   }

@@ -77,6 +77,7 @@ void TForm1::initialise_engine() {
   open_remaining_archives();
   if (!modes.close_request && !picture_archive_present()) game_data_missing();
   create_text_window();
+  load_confirmation_panel(*this);
   // 14.
   reset_script_runtime();
   // 15.

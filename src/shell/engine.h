@@ -23,6 +23,7 @@
 #include "script/expressions.h"
 #include "script/game_definition.h"
 #include "script/script_state.h"
+#include "shell/confirmation_panel.h"
 #include "shell/menus.h"
 #include "shell/modes.h"
 #include "shell/random.h"
@@ -97,6 +98,7 @@ class TForm1 {
   // A menu item, tool button or dialog control activated by name; false when it
   // is not showing or not enabled.
   bool activate_control(std::string_view name, std::string_view value);
+  void press_settings_button();
 
   // --- shell: the tool strip and popup menus (menus.cpp) ---
   void refresh_menu_enabling();
@@ -344,6 +346,8 @@ class TForm1 {
   void roll_click();
   void scroll_roll_click();
   void selection_tree_hover(int x, int y);
+  void selection_tree_click(bool right_button);
+  void close_selection_tree();
   void open_configuration();
   void close_title_screens();
   // A script load was asked for: sets the E flag paired with a gallery scene of that name.
@@ -396,7 +400,7 @@ class TForm1 {
   int32_t last_mouse_x = 0, last_mouse_y = 0;
   bool mouse_moved = false;
   int confirmation_hovered = 0;
-  int32_t replay_mode = 0;  // a recollection or gallery scene is being replayed
+  ConfirmationPanel confirmation_panel;
 
  private:
   bool closed_ = false;

@@ -187,7 +187,7 @@ void TForm1::story_click(MouseButton button, int x, int y) {
     quick_button_click(x, y);
     return;
   }
-  if (!right) {
+  if (left) {
     if (modes.input_mode == 0) {
       end_wait_as_click();
     } else if (modes.click_debounce == 0) {
@@ -196,6 +196,8 @@ void TForm1::story_click(MouseButton button, int x, int y) {
     }
     return;
   }
+  // A middle click neither advances nor chooses.
+  if (!right) return;
   if (modes.input_mode == 4 || modes.input_mode == 6) choice_click(button, x, y);
   else right_click_action(x, y);
 }
@@ -303,10 +305,11 @@ void TForm1::FormKeyDown(int key) {
     banks.S(26) = banks.S(26) ? 0 : banks.S(27);
     refresh_quick_buttons();
   } else if (key == vk::Control) {
-    if (modes.skip_mode) {
-      modes.skip_mode = 0;
-      banks.S(60) = 0;
-    } else {
+    const bool was_skipping = modes.skip_mode != 0;
+    modes.skip_mode = 0;
+    banks.S(60) = 0;
+    banks.S(61) = 0;
+    if (!was_skipping) {
       banks.S(26) = 0;
       stop_voice();
       banks.S(60) = 2;
@@ -373,7 +376,7 @@ void TForm1::FormKeyPress(int c) {
       refresh_quick_buttons();
       break;
     case 'C':
-    case 'c': activate_control("SpeedButton2", ""); break;
+    case 'c': press_settings_button(); break;
     case 'L':
     case 'l':
       if (banks.S(0) <= 1 && story_idle) {

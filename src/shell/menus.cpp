@@ -143,12 +143,11 @@ bool TForm1::activate_control(std::string_view name, std::string_view value) {
     stop_voice();
     stop_looping_sound();
     if (name == "N1") end_recollection_scene();
-    else return_to_gallery();
-  } else if (name == "SpeedButton2" || name == "N13") {
-    if (name == "SpeedButton2") {
-      if (modes.modal_busy) return true;
-      stop_skip_and_auto(true);
-    }
+    else if (script.replay_mode == 1) return_to_gallery();
+    else if (script.replay_mode == 2) end_recollection_scene();
+  } else if (name == "SpeedButton2") {
+    press_settings_button();
+  } else if (name == "N13") {
     open_configuration();
   } else if (name == "SpeedButton3" || name == "N10") {
     if (name == "SpeedButton3" && modes.transition_running) return true;
@@ -183,6 +182,13 @@ bool TForm1::activate_control(std::string_view name, std::string_view value) {
     quick_save();
   }
   return true;
+}
+
+// Also the C key, which works while the strip is hidden.
+void TForm1::press_settings_button() {
+  if (modes.modal_busy) return;
+  stop_skip_and_auto(true);
+  open_configuration();
 }
 
 }  // namespace vestra

@@ -39,6 +39,10 @@ void draw_band(TForm1& f, int hovered) {
 }  // namespace
 
 void TForm1::show_confirmation(std::string_view message) {
+  if (confirmation_panel.usable) {
+    show_confirmation_panel(*this, message);
+    return;
+  }
   TextWindow& w = text_window;
   const Surface& frame = graphics.surfaces.frame;
   w.band_saved.resize(frame.width(), kBandHeight);
@@ -54,15 +58,21 @@ void TForm1::show_confirmation(std::string_view message) {
 }
 
 void TForm1::highlight_confirmation(int hovered) {
-  if (text_window.band_shown) draw_band(*this, hovered);
+  if (confirmation_panel.usable) highlight_confirmation_panel(*this, hovered);
+  else if (text_window.band_shown) draw_band(*this, hovered);
 }
 
 int TForm1::confirmation_button_at(int x, int y) {
+  if (confirmation_panel.usable) return confirmation_panel_button_at(*this, x, y);
   return (x >= kYesX && x < kYesX + 70 && y >= kBandY + kAnswerY && y < kBandY + kAnswerY + 30) ? 1
                                                                                                 : 2;
 }
 
 void TForm1::hide_confirmation() {
+  if (confirmation_panel.usable) {
+    hide_confirmation_panel(*this);
+    return;
+  }
   TextWindow& w = text_window;
   if (!w.band_shown) return;
   Surface& frame = graphics.surfaces.frame;

@@ -98,6 +98,31 @@ TEST_F(Choices, ClicksOutsideTheRowsChooseNothing) {
   EXPECT_EQ(d["choices"]["hovered"], 0);
 }
 
+TEST_F(Choices, TheMiddleButtonDoesNotChoose) {
+  auto d = play({{"main", kThreeRows}},
+                "500 click 400 250 middle\n700 click 400 300 middle\n"
+                "1000 dump @d.json\n");
+  EXPECT_EQ(d["script"]["input_mode"], 1);
+  EXPECT_EQ(d["choices"]["hovered"], 2) << "the row under the mouse";
+  EXPECT_EQ(d["V"][1], 0);
+}
+
+TEST_F(Choices, ReturnToTitleTakesTheRowsOffTheScreen) {
+  // No text before the choice: the window is not shown and closing it redraws nothing.
+  auto d = play({{"main", kThreeRows}, {"stitle", "!V050=1\n\\\n"}},
+                "500 shot @rows.png\n"
+                "600 click 100 100 right\n620 item N17\n"
+                // The band's "はい" (the rows are below it).
+                "640 click 320 200\n"
+                "2000 shot @title.png\n2000 dump @d.json\n");
+  EXPECT_EQ(pixel(shot("rows.png"), 250, 300), kNormal);
+  EXPECT_EQ(d["script"]["name"], "STITLE");
+  EXPECT_EQ(d["V"][50], 1);
+  EXPECT_EQ(d["script"]["input_mode"], 0);
+  EXPECT_EQ(d["choices"]["items"].size(), 0u);
+  EXPECT_EQ(pixel(shot("title.png"), 250, 300), 0u) << "the picture under the rows again";
+}
+
 TEST_F(Choices, ConditionsRegistersAndLongTexts) {
   const std::string text63(63, 'a'), text64(64, 'b');
   auto d = play({{"main",

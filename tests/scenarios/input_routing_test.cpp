@@ -120,5 +120,47 @@ TEST(InputRouting, LoadOnlyStateOpensTheLoadListButNotTheSaveList) {
   }
 }
 
+TEST(InputRouting, MiddleClickDoesNotEndTheWait) {
+  TempDir dir;
+  play(dir, {{"main", "ABC▼\nDEF▼\n"}},
+       "400 click 400 300 middle\n"
+       "500 dump @middle.json\n"
+       "520 click 400 300\n"
+       "600 dump @left.json\n");
+  auto middle = read_json(dir / "middle.json"), left = read_json(dir / "left.json");
+  EXPECT_EQ(middle["script"]["wait_state"], 1) << "the page still waits";
+  EXPECT_EQ(middle["text"]["page"][1], "  ABC");
+  EXPECT_EQ(left["text"]["page"][1], "  DEF");
+}
+
+TEST(InputRouting, ControlStartingASkipEndsTheAutoRequest) {
+  TempDir dir;
+  play(dir, {{"main", "ABC▼\n"}},
+       "400 key space\n"
+       "420 dump @auto.json\n"
+       "440 keydown Control\n"
+       "460 dump @skip.json\n"
+       "480 keyup Control\n");
+  auto a = read_json(dir / "auto.json"), skip = read_json(dir / "skip.json");
+  EXPECT_EQ(a["S"][26], 5);
+  EXPECT_EQ(a["S"][61], 2);
+  EXPECT_EQ(skip["script"]["skip_mode"], 1);
+  EXPECT_EQ(skip["S"][26], 0);
+  EXPECT_EQ(skip["S"][60], 2);
+  EXPECT_EQ(skip["S"][61], 0) << "the skip ended the auto request";
+}
+
+TEST(InputRouting, TheSettingsKeyWorksWhileTheStripIsHidden) {
+  for (const char* settings : {"", "SMode=1\n"}) {
+    TempDir dir;
+    // In full screen the strip shows only while the mouse is near it.
+    play(dir, {{"main", "ABC▼\n"}},
+         "400 move 600 500\n420 key space\n440 key c\n460 dump @d.json\n", settings);
+    auto d = read_json(dir / "d.json");
+    EXPECT_EQ(d["ui"]["full_screen"], settings[0] != '\0') << settings;
+    EXPECT_EQ(d["S"][26], 0) << settings << ": C stopped auto mode as the button does";
+  }
+}
+
 }  // namespace
 }  // namespace vestra::test

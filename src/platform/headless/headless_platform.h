@@ -49,6 +49,9 @@ class HeadlessPlatform final : public platform::Platform {
   bool open_url(std::string_view url) override;
   // Recorded, and delivered at the next pump as the mouse move a window system sends.
   void warp_mouse(int x, int y) override;
+  // Recorded only: there is no pointer to show.
+  void set_cursor(int cursor) override { cursor_ = cursor; }
+  int cursor() const { return cursor_; }
 
   const std::string& title() const { return title_; }
 
@@ -72,6 +75,7 @@ class HeadlessPlatform final : public platform::Platform {
   uint64_t audio_frames_ = 0;  // consumed since the output opened
   uint32_t audio_opened_ = 0;
   std::vector<platform::InputEvent> warps_;
+  int cursor_ = 0;
 };
 
 }  // namespace vestra::headless

@@ -150,6 +150,8 @@ SdlPlatform::~SdlPlatform() {
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
   }
+  for (SDL_Cursor* c : cursors_)
+    if (c) SDL_FreeCursor(c);
   if (canvas_) SDL_DestroyTexture(canvas_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -193,6 +195,28 @@ void SdlPlatform::warp_mouse(int x, int y) {
   letterbox(r);
   SDL_WarpMouseInWindow(window_, r.x + x * r.w / kClientWidth,
                         r.y + (y + picture_top()) * r.h / client_height());
+}
+
+void SdlPlatform::set_cursor(int cursor) {
+  cursor_ = cursor;
+  apply_cursor();
+}
+
+// The game's own cursor pictures are not part of its archives: each game cursor
+// number gets a system cursor of its own.
+void SdlPlatform::apply_cursor() {
+  static constexpr SDL_SystemCursor kGameCursors[] = {
+      SDL_SYSTEM_CURSOR_HAND,     SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_SIZENS,
+      SDL_SYSTEM_CURSOR_SIZEALL,  SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_SIZENWSE,
+      SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_NO,        SDL_SYSTEM_CURSOR_WAITARROW,
+      SDL_SYSTEM_CURSOR_IBEAM};
+  constexpr int kFirstGameCursor = 30, kCount = static_cast<int>(std::size(kGameCursors));
+  SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+  if (cursor_ >= kFirstGameCursor) id = kGameCursors[(cursor_ - kFirstGameCursor) % kCount];
+  else if (cursor_ != 0) id = SDL_SYSTEM_CURSOR_HAND;
+  SDL_Cursor*& c = cursors_[static_cast<size_t>(id)];
+  if (!c) c = SDL_CreateSystemCursor(id);
+  if (c) SDL_SetCursor(c);
 }
 
 std::vector<InputEvent> SdlPlatform::pump() {
@@ -332,9 +356,15 @@ void SdlPlatform::draw() {
 
 // The tool strip and the popup menu, drawn on the canvas at client scale.
 void SdlPlatform::draw_ui() {
+  ImGuiIO& io = ImGui::GetIO();
+  // The menus keep the pointer they want only while the mouse is over them.
+  const bool menus_own = cursor_ == 0 || io.WantCaptureMouse;
+  if (menus_own) io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+  else io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  if (!menus_own && menus_own_cursor_) apply_cursor();
+  menus_own_cursor_ = menus_own;
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
-  ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(kClientWidth, client_height());
   io.DisplayFramebufferScale = ImVec2(1, 1);
   int mx = 0, my = 0, cx = -1, cy = -1;

@@ -1,11 +1,13 @@
 #pragma once
 // The desktop: an SDL2 window with the tool strip above the 800x600 picture.
+#include <array>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "platform/platform.h"
 
+struct SDL_Cursor;
 struct SDL_Rect;
 struct SDL_Window;
 struct SDL_Renderer;
@@ -39,6 +41,7 @@ class SdlPlatform final : public platform::Platform {
   void unlock_audio() override;
   bool open_url(std::string_view url) override;
   void warp_mouse(int x, int y) override;
+  void set_cursor(int cursor) override;
 
  private:
   SdlPlatform() = default;
@@ -53,6 +56,7 @@ class SdlPlatform final : public platform::Platform {
   // tool strip above it.
   int picture_top() const { return screen_mode_ ? 0 : 24; }
   int client_height() const { return screen_mode_ ? 600 : 624; }
+  void apply_cursor();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -66,6 +70,9 @@ class SdlPlatform final : public platform::Platform {
   int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;  // the window before full screen
   uint32_t mode_changed_at_ = 0;  // resizes that follow a mode change are ours
   Surface screen_{800, 600};
+  int cursor_ = 0;
+  bool menus_own_cursor_ = true;  // the menus set the pointer while the mouse is over them
+  std::array<SDL_Cursor*, 12> cursors_{};  // by SDL_SystemCursor, made on first use
   uint32_t audio_device_ = 0;  // SDL_AudioDeviceID; 0 none
   AudioFill audio_fill_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
