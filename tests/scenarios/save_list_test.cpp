@@ -95,6 +95,15 @@ TEST_F(SaveList, TheRegisterButtonNeedsARegisteredRow) {
   EXPECT_FALSE(fs::exists(game / "save/save05.dat"));
 }
 
+// The remembered row is shared by both modes: row 98 (slot 99) chosen in load
+// mode becomes the last row, 97 (slot 98), when the save list opens next.
+TEST_F(SaveList, ARememberedRowPastTheSaveRowsBecomesTheLastOne) {
+  play("1000 key l\n1100 item ListView1 98\n1200 item Button4\n1500 key s\n1600 item Button1\n2000 dump @d.json\n");
+  EXPECT_EQ(dump("d.json")["ui"]["dialog"], "");
+  EXPECT_TRUE(fs::exists(game / "save/save98.dat"));
+  EXPECT_EQ(dump("d.json")["settings"]["LastSaveSlot"], 0) << "slots above 60 are not remembered";
+}
+
 // Slot 2 holds page one with the comment "b", slot 5 page two with "a"; the
 // game is on page three when the load list opens. A click on a column header is
 // `ListView1 sort N`. The comment column in ascending order puts the 97 rows
