@@ -39,8 +39,10 @@ constexpr const char* kUsage = R"(usage:
       layout B a PNG file becomes a picture (JPEG in vs_gjp.vsa, a packed
       picture elsewhere), a WAV file (16-bit PCM) a sound (WADY music in
       vs_bgm.vsa, looping from the first loop of its "smpl" chunk or else from
-      the start; Ogg Vorbis in vs_ogg*.vsa; the WADY effect coding elsewhere)
-      and every other file is stored as it is; extract writes the pictures of
+      the start; Ogg Vorbis in vs_ogg*.vsa; the WADY effect coding elsewhere),
+      a .vanim recipe an animation (lines "period MS", "size W H", "full F.png",
+      "partial X Y F.png", "hold", "sound S.wav"; files relative to the recipe,
+      so keep its pictures in a subfolder) and every other file is stored as it is; extract writes the pictures of
       vs_gra*.vsa back as PNG and WADY sounds as WAV. W is the name-field width of
       layout B (default: 32, or more when a name needs it).
 

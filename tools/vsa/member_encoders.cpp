@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "animation_encoder.h"
 #include "archive/jpeg_picture.h"
 #include "archive/packed_picture_encoder.h"
 #include "archive/png_io.h"
@@ -71,7 +72,7 @@ std::optional<Bytes> encode_script(const fs::path& file, std::string& error) {
 
 namespace {
 
-enum class Encoder { Script, Picture, Sound, AsIs };
+enum class Encoder { Script, Picture, Sound, Animation, AsIs };
 
 // Layout B members by source extension; an extension not listed is stored as
 // it is (members already in the engine's formats: packed pictures, WADY, animations).
@@ -80,7 +81,7 @@ Encoder pick_encoder(const fs::path& file, const PackOptions& options) {
   if (options.layout == ArchiveLayout::A) return Encoder::Script;
   static const std::pair<std::string_view, Encoder> kByExtension[] = {
       {".jpg", Encoder::AsIs},    {".jpeg", Encoder::AsIs}, {".ogg", Encoder::AsIs},
-      {".png", Encoder::Picture}, {".wav", Encoder::Sound},
+      {".png", Encoder::Picture}, {".wav", Encoder::Sound},   {".vanim", Encoder::Animation},
   };
   const std::string ext = lower_extension(file);
   for (const auto& [extension, encoder] : kByExtension)
@@ -112,6 +113,11 @@ std::optional<EncodedMember> encode_member(const fs::path& file, const PackOptio
       if (!sound) error = file.string() + ": " + error;
       if (!sound) return std::nullopt;
       return EncodedMember{std::move(*name), std::move(*sound)};
+    }
+    case Encoder::Animation: {
+      auto animation = encode_animation(file, error);
+      if (!animation) return std::nullopt;
+      return EncodedMember{std::move(*name), std::move(*animation)};
     }
     case Encoder::AsIs:
       break;
