@@ -25,33 +25,11 @@ const std::string kSaveClickLoad =
     "1000 key q\n3000 click 300 320\n4000 dump @changed.json\n5000 click 400 300 right\n"
     "5200 item N5\n5400 move 320 200\n5600 click 320 200\n8000 dump @loaded.json\n8000 shot @loaded.png\n";
 
-Surface solid(int w, int h, Rgb c) {
-  Surface s(w, h);
-  s.fill(static_cast<uint32_t>(c.r | c.g << 8 | c.b << 16));
-  return s;
-}
-
-Rgb pixel(const Surface& s, int x, int y) {
-  const uint8_t* p = s.row(y) + x * 3;
-  return {p[2], p[1], p[0]};
-}
-
 class SaveRestore : public ::testing::Test {
  protected:
   // Plays the sources with kSaveClickLoad and then `after` (events from 8000 on).
-  RunResult play(const std::string& after = "", const std::string& settings = "") {
-    sources["vs_data"]["_config"] = config;
-    EXPECT_TRUE(build_game(game.path(), sources));
-    std::vector<std::string> args{"--seed", "4"};
-    if (!settings.empty()) {
-      write_text(game / "store/Software/VestraTest.ini", "[restoretest]\n" + settings);
-      args.insert(args.end(), {"--config-dir", (game / "store").string()});
-    }
-    std::string input = kSaveClickLoad + after + "30000 quit\n";
-    for (size_t at; (at = input.find('@')) != std::string::npos;) input.replace(at, 1, out.path().string() + "/");
-    auto r = run_headless(game.path(), input, args);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    return r;
+  void play(const std::string& after = "", const std::string& settings = "") {
+    play_until(kSaveClickLoad + after + "30000 quit\n", settings);
   }
   // Plays the sources with `input` alone.
   void play_until(std::string input, const std::string& settings = "") {
@@ -92,10 +70,10 @@ constexpr Rgb kSprite{0, 180 * 255 >> 8, 0};
 // The sprite B01 (100x100) stands alone: centred on x 400, top 0, so it covers
 // x 350-449, y 0-99 of the scene.
 TEST_F(SaveRestore, TheBackgroundAndTheSpriteComeBackAndTheThumbnailIsTheSavedScene) {
-  sources["vs_gra"] = {{"A1.png", png(solid(800, 600, kRed))},
-                       {"A2.png", png(solid(800, 600, kBlue))},
-                       {"B01.png", png(solid(100, 100, kGreen))},
-                       {"M01.png", png(solid(100, 100, {255, 255, 255}))}};
+  sources["vs_gra"] = {{"A1.png", png(solid_picture(800, 600, kRed))},
+                       {"A2.png", png(solid_picture(800, 600, kBlue))},
+                       {"B01.png", png(solid_picture(100, 100, kGreen))},
+                       {"M01.png", png(solid_picture(100, 100, {255, 255, 255}))}};
   sources["vs_data"]["main"] = "!S000=0\n*gra A1\n*spr B01\n\\\n*gra A2\n\\\n\\\n";
   play();
   const auto changed = dump("changed.json"), loaded = dump("loaded.json");
@@ -105,11 +83,11 @@ TEST_F(SaveRestore, TheBackgroundAndTheSpriteComeBackAndTheThumbnailIsTheSavedSc
   EXPECT_EQ(loaded["layers"]["sprite_args"], "B01");
 
   const Surface s = shot("loaded.png");
-  EXPECT_EQ(pixel(s, 10, 10), kRed) << "the background is on the screen again";
-  EXPECT_EQ(pixel(s, 400, 50), kSprite) << "and the sprite over it";
-  EXPECT_EQ(pixel(s, 349, 50), kRed);
-  EXPECT_EQ(pixel(s, 450, 50), kRed);
-  EXPECT_EQ(pixel(s, 400, 100), kRed);
+  EXPECT_EQ(pixel_at(s, 10, 10), kRed) << "the background is on the screen again";
+  EXPECT_EQ(pixel_at(s, 400, 50), kSprite) << "and the sprite over it";
+  EXPECT_EQ(pixel_at(s, 349, 50), kRed);
+  EXPECT_EQ(pixel_at(s, 450, 50), kRed);
+  EXPECT_EQ(pixel_at(s, 400, 100), kRed);
 
   // The thumbnail: the 800x600 scene in 160x120, each pixel from its 5x5 block,
   // rows top down in blue, green, red order.
@@ -153,8 +131,8 @@ class SaveRestoreChoice : public SaveRestore {
  protected:
   void SetUp() override {
     config += "SELECT_Y_POS:300\nSELECT_Y_PITCH:40\nSELECT_EXPAND:0\n";
-    sources["vs_gra"] = {{"sys_sw.png", png(solid(400, 40, {32, 64, 96}))},
-                         {"sys_sw2.png", png(solid(400, 40, {0, 192, 240}))}};
+    sources["vs_gra"] = {{"sys_sw.png", png(solid_picture(400, 40, {32, 64, 96}))},
+                         {"sys_sw2.png", png(solid_picture(400, 40, {0, 192, 240}))}};
   }
 };
 
@@ -266,7 +244,7 @@ TEST_F(SaveRestore, ASlotWithoutMusicLeavesTheMusicStopped) {
 // 1320 (16 frames of 20 ms) to 1820, gone by about 2150.
 TEST_F(SaveRestore, TheNoticeBandIsBlendedOverTheScreenAndPutBack) {
   constexpr Rgb kGrey{64, 64, 64};
-  sources["vs_gra"] = {{"A1.png", png(solid(800, 600, kGrey))}};
+  sources["vs_gra"] = {{"A1.png", png(solid_picture(800, 600, kGrey))}};
   sources["vs_data"]["main"] = "!S000=0\n*gra A1\n\\\n\\\n\\\n";
   auto band = [](int w) {
     auto mix = [w](int colour) { return (64 * (256 - w) + colour * w) >> 8; };
@@ -275,7 +253,7 @@ TEST_F(SaveRestore, TheNoticeBandIsBlendedOverTheScreenAndPutBack) {
   ASSERT_EQ(band(160), (Rgb{24, 64, 104}));
   play_until("900 shot @before.png\n1000 key q\n1600 shot @up.png\n2600 shot @after.png\n3000 quit\n");
   const Surface before = shot("before.png"), up = shot("up.png"), after = shot("after.png");
-  ASSERT_EQ(pixel(before, 10, 240), kGrey) << "nothing stands where the band goes";
+  ASSERT_EQ(pixel_at(before, 10, 240), kGrey) << "nothing stands where the band goes";
 
   struct Row {
     int row, weight;
@@ -283,15 +261,15 @@ TEST_F(SaveRestore, TheNoticeBandIsBlendedOverTheScreenAndPutBack) {
               {44, 140}, {47, 80}, {50, 20}, {51, 0}};
   for (const Row& r : rows)
     for (int x : {0, 100, 799})
-      EXPECT_EQ(pixel(up, x, 214 + r.row), band(r.weight)) << "band row " << r.row << " x " << x;
-  EXPECT_EQ(pixel(up, 100, 213), kGrey);
-  EXPECT_EQ(pixel(up, 100, 266), kGrey);
+      EXPECT_EQ(pixel_at(up, x, 214 + r.row), band(r.weight)) << "band row " << r.row << " x " << x;
+  EXPECT_EQ(pixel_at(up, 100, 213), kGrey);
+  EXPECT_EQ(pixel_at(up, 100, 266), kGrey);
 
   // The message: white at (x, 3) over its black copy at (x + 3, 6), centred.
   int white = 0, black = 0, left = 800, right = -1, top = 52;
   for (int y = 214; y < 266; ++y)
     for (int x = 0; x < 800; ++x) {
-      const Rgb p = pixel(up, x, y);
+      const Rgb p = pixel_at(up, x, y);
       if (p == Rgb{255, 255, 255}) ++white;
       if (p == Rgb{0, 0, 0}) ++black;
       if (p != band(160) && y - 214 >= 8 && y - 214 < 44) left = std::min(left, x), right = std::max(right, x);
@@ -303,7 +281,7 @@ TEST_F(SaveRestore, TheNoticeBandIsBlendedOverTheScreenAndPutBack) {
   EXPECT_NEAR((left + right) / 2.0, 400 + 1.5, 6) << left << "-" << right;
 
   for (int y : {214, 230, 265})
-    EXPECT_EQ(pixel(after, 400, y), kGrey) << "the screen under the band is back at y " << y;
+    EXPECT_EQ(pixel_at(after, 400, y), kGrey) << "the screen under the band is back at y " << y;
 }
 
 }  // namespace

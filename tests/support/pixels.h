@@ -17,6 +17,18 @@ inline std::ostream& operator<<(std::ostream& o, const Rgb& c) {
   return o << "(" << c.r << "," << c.g << "," << c.b << ")";
 }
 
+// A picture of one colour, and the colour of one pixel.
+inline Surface solid_picture(int w, int h, Rgb c) {
+  Surface s(w, h);
+  s.fill(static_cast<uint32_t>(c.r | c.g << 8 | c.b << 16));
+  return s;
+}
+
+inline Rgb pixel_at(const Surface& s, int x, int y) {
+  const uint8_t* p = s.row(y) + x * 3;
+  return {p[2], p[1], p[0]};
+}
+
 // A surface as the bytes of a PNG file, to be packed by vsa.
 inline std::string png(const Surface& s) {
   const Bytes b = encode_png(s);
