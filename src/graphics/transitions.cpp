@@ -7,11 +7,13 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/sjis.h"
 #include "graphics/graphics.h"
 #include "graphics/mmx.h"
+#include "graphics/transition_kernels.h"
 #include "shell/engine.h"
 
 namespace vestra {
@@ -49,18 +51,21 @@ struct Ctx {
   Surface& work;
   Surface& screen;
   int32_t c;  // per-step time of the speed row
-  // Transition 8's tile order, 14's pieces, 17's level table.
+  // Transition 8's tile order, 14's pieces, 17's level mix.
   std::array<int, 132> tiles{};
   std::vector<int> row_cut, pieces;
-  std::vector<uint8_t> table;
-  int table_level = 0;
+  std::optional<transition_kernels::LevelMix> mix;
+  int mix_level = 0;
   std::array<uint8_t, 288 * 3> soft_mask{};
+  transition_kernels::RowGather zoom;
+  // Transitions that change a part of their picture a step show only that part
+  // once the whole picture is on the screen.
+  bool whole_shown = false;
 };
 
 Ctx context(TForm1& e) {
   SurfaceSet& s = e.graphics.surfaces;
-  return Ctx{e, s.frame, s.previous, s.work, e.platform.screen(),
-             transition_speed(e.banks.S(16)).c, {}, {}, {}, {}, 0, {}};
+  return Ctx{e, s.frame, s.previous, s.work, e.platform.screen(), transition_speed(e.banks.S(16)).c};
 }
 
 bool abort_requested(const Ctx& x) { return x.e.modes.transition_abort != 0; }
@@ -73,7 +78,17 @@ void cut_short(Ctx& x, bool mark) {
 
 void show_work(Ctx& x) { present_surface(x.e, x.work); }
 void show_screen(Ctx& x) { x.e.platform.present(); }
-void show_old(Ctx& x) { present_surface(x.e, x.old); }
+
+// Puts the w x h area at (px, py) of `picture` on the screen, or the whole
+// picture the first time; shown at the next show.
+void reveal(Ctx& x, const Surface& picture, int px, int py, int w, int h) {
+  if (x.whole_shown) {
+    x.screen.copy_rect(picture, px, py, w, h, px, py);
+    return;
+  }
+  x.screen.copy_from(picture);
+  x.whole_shown = true;
+}
 
 // Copies the w x h rectangle at (px, py) of `src` to the same place of `dst`.
 void copy_area(Surface& dst, const Surface& src, int px, int py, int w, int h) {
@@ -119,18 +134,19 @@ bool stepped(Ctx& x, int count, uint32_t period, Draw draw, Show show, int per_s
 
 void draw_crossfade(Ctx& x, int a) { mmx::frame_crossfade(x.fresh, x.old, std::min(a, 256), x.work); }
 
-// Row by row, so that the shifted mask is used while it is still in the cache.
+// Row by row, so that the shifted mask is used while it is still in the cache;
+// blended onto the screen, as nothing reads the step again.
 void draw_mask_wipe(Ctx& x, int level, bool rising) {
   const Surface& mask = x.e.graphics.surfaces.wipe_mask;
   const mmx::RowKernels& k = mmx::kernels();
-  const int h = std::min({H, mask.height(), x.work.height()});
+  const int h = std::min({H, mask.height(), x.screen.height()});
   const size_t n = bytes(std::min(W, mask.width()));
   std::array<uint8_t, W * 3> shifted;
   const uint8_t v = static_cast<uint8_t>(std::clamp(level, 0, 255));
   for (int y = 0; y < h; ++y) {
     if (rising) k.add(mask.row(y), n, v, shifted.data());
     else k.subtract(mask.row(y), n, v, shifted.data());
-    k.masked(x.old.row(y), x.fresh.row(y), shifted.data(), n, x.work.row(y));
+    k.masked(x.old.row(y), x.fresh.row(y), shifted.data(), n, x.screen.row(y));
   }
 }
 
@@ -234,6 +250,7 @@ void draw_soft_wipe(Ctx& x, int v) {
   const mmx::RowKernels& k = mmx::kernels();
   for (int y = 0; y < H; ++y)
     k.masked(x.fresh.row(y) + bytes(x0), x.old.row(y) + bytes(x0), m, bytes(n), x.work.row(y) + bytes(x0));
+  reveal(x, x.work, x0, 0, n, H);
 }
 
 void draw_pieces(Ctx& x, int s) {
@@ -246,42 +263,42 @@ void draw_pieces(Ctx& x, int s) {
 }
 
 void draw_morph_band(Ctx& x, int top) {
-  for (int y = std::max(0, top); y < std::min(H, top + 128); ++y) {
-    uint8_t* o = x.old.row(y);
+  const int y0 = std::max(0, top), y1 = std::min(H, top + 128);
+  for (int y = y0; y < y1; ++y) transition_kernels::morph_toward(x.old.row(y), x.fresh.row(y), bytes(W), 16);
+  reveal(x, x.old, 0, y0, W, y1 - y0);
+}
+
+// Step s opens strip d to its leftmost s - d + 1 pixels; the steps before it
+// opened all but the last of them, so only that one is copied.
+void draw_strips(Ctx& x, int s) {
+  const bool on_screen = x.whole_shown;
+  for (int y = 0; y < H; ++y) {
     const uint8_t* n = x.fresh.row(y);
-    for (size_t i = 0; i < bytes(W); ++i) {
-      const int a = o[i], b = n[i];
-      o[i] = static_cast<uint8_t>(a < b ? std::min(a + 16, b) : std::max(a - 16, b));
+    uint8_t* o = x.old.row(y);
+    uint8_t* shown = x.screen.row(y);
+    for (int d = std::max(0, s - 19); d <= s; ++d) {
+      const int px = 20 * d - y + (s - d);
+      if (px < 0 || px >= W) continue;
+      const size_t at = bytes(px);
+      o[at] = n[at], o[at + 1] = n[at + 1], o[at + 2] = n[at + 2];
+      if (on_screen) shown[at] = n[at], shown[at + 1] = n[at + 1], shown[at + 2] = n[at + 2];
     }
   }
 }
 
-void draw_strips(Ctx& x, int s) {
-  for (int k = 0; k < 20; ++k) {
-    const int d = s + k - 19, width = 20 - k;
-    if (d < 0) continue;
-    for (int y = 0; y < H; ++y) copy_area(x.old, x.fresh, 20 * d - y, y, width, 1);
-  }
+void show_strips(Ctx& x) {
+  if (!x.whole_shown) reveal(x, x.old, 0, 0, W, H);
+  show_screen(x);
 }
 
-void build_level_table(Ctx& x, int m, int n) {
-  x.table.resize(256 * 256);
-  x.table_level = m;
-  for (int a = 0; a < 256; ++a)
-    for (int b = 0; b < 256; ++b)
-      x.table[static_cast<size_t>(a * 256 + b)] = static_cast<uint8_t>((a * (n - m) + b * m) / n);
-}
-
-void draw_ordered_pass(Ctx& x, int p) {
+void draw_ordered_pass(Ctx& x, int p, int m, int n) {
   static constexpr int kRow[4] = {0, 1, 0, 1}, kColumn[4] = {0, 1, 1, 0};
+  if (!x.mix || x.mix_level != m) x.mix.emplace(m, n), x.mix_level = m;
   for (int y = kRow[p]; y < H; y += 2) {
-    const uint8_t* o = x.old.row(y);
-    const uint8_t* n = x.fresh.row(y);
-    uint8_t* w = x.work.row(y);
-    for (int px = kColumn[p]; px < W; px += 2)
-      for (size_t i = bytes(px); i < bytes(px) + 3; ++i)
-        w[i] = x.table[static_cast<size_t>(o[i] * 256 + n[i])];
+    x.mix->pixels(x.old.row(y), x.fresh.row(y), x.work.row(y), W, kColumn[p]);
+    if (x.whole_shown) std::memcpy(x.screen.row(y), x.work.row(y), bytes(W));
   }
+  if (!x.whole_shown) reveal(x, x.work, 0, 0, W, H);
 }
 
 void draw_split_slide(Ctx& x, int w) {
@@ -294,11 +311,13 @@ void draw_push(Ctx& x, int px) {
   x.work.copy_rect(x.old, 0, 0, W - px, H, px, 0);
 }
 
+// Blended onto the screen, as nothing reads the step again.
 void draw_zoom_fade(Ctx& x, int a) {
   a = std::min(a, 256);
   const int inverse = 300 * 256 / (a + 300);
-  std::array<uint32_t, W> columns;
-  for (int px = 0; px < W; ++px) columns[static_cast<size_t>(px)] = static_cast<uint32_t>(bytes(400 + (px - 400) * inverse / 256));
+  std::array<int32_t, W> columns;
+  for (int px = 0; px < W; ++px) columns[static_cast<size_t>(px)] = 400 + (px - 400) * inverse / 256;
+  x.zoom.prepare(columns.data(), W, W);
   std::array<uint8_t, W * 3> zoomed;
   const mmx::RowKernels& k = mmx::kernels();
   int zoomed_row = -1;
@@ -306,20 +325,15 @@ void draw_zoom_fade(Ctx& x, int a) {
     // Neighbouring rows often magnify the same source row.
     const int sy = 300 + (y - 300) * inverse / 256;
     if (sy != zoomed_row) {
-      const uint8_t* src = x.old.row(sy);
-      uint8_t* z = zoomed.data();
-      for (int px = 0; px < W; ++px, z += 3) {
-        const uint8_t* p = src + columns[static_cast<size_t>(px)];
-        z[0] = p[0], z[1] = p[1], z[2] = p[2];
-      }
+      x.zoom.gather(x.old.row(sy), zoomed.data());
       zoomed_row = sy;
     }
-    k.weighted(zoomed.data(), x.fresh.row(y), bytes(W), a, x.work.row(y));
+    k.weighted(zoomed.data(), x.fresh.row(y), bytes(W), a, x.screen.row(y));
   }
 }
 
 // Old moved by `old_shift` and new by `new_shift` pixels (positive: right), black
-// where either has nothing, blended as new x a + old x (256 - a).
+// where either has nothing, blended as new x a + old x (256 - a) onto the screen.
 void draw_slide_fade(Ctx& x, int a, int old_shift, int new_shift) {
   a = std::min(a, 256);
   static const std::array<uint8_t, W * 3> black{};
@@ -331,7 +345,7 @@ void draw_slide_fade(Ctx& x, int a, int old_shift, int new_shift) {
   for (int y = 0; y < H; ++y) {
     const uint8_t* o = x.old.row(y);
     const uint8_t* n = x.fresh.row(y);
-    uint8_t* out = x.work.row(y);
+    uint8_t* out = x.screen.row(y);
     for (size_t i = 0; i + 1 < cuts.size(); ++i) {
       const int x0 = cuts[i], x1 = cuts[i + 1];
       if (x1 <= x0) continue;
@@ -381,9 +395,9 @@ void perform(Ctx& x, int t) {
       const int step = speed.step;
       const uint32_t period = static_cast<uint32_t>(speed.period);
       if (!animate(x, 256 - step, -step, period, [](int v) { return v > 0; },
-                   [&](int v) { draw_mask_wipe(x, v, false); }, show_work))
+                   [&](int v) { draw_mask_wipe(x, v, false); }, show_screen))
         return;
-      if (!animate(x, 0, step, period, below(256), [&](int v) { draw_mask_wipe(x, v, true); }, show_work))
+      if (!animate(x, 0, step, period, below(256), [&](int v) { draw_mask_wipe(x, v, true); }, show_screen))
         return;
       present_frame(e);
       return;
@@ -418,7 +432,7 @@ void perform(Ctx& x, int t) {
     case 13: {
       build_soft_mask(x);
       x.work.copy_from(x.old);
-      if (!animate(x, -280, 8, c, below(W), [&](int v) { draw_soft_wipe(x, v); }, show_work)) return;
+      if (!animate(x, -280, 8, c, below(W), [&](int v) { draw_soft_wipe(x, v); }, show_screen)) return;
       present_frame(e);
       return;
     }
@@ -429,12 +443,12 @@ void perform(Ctx& x, int t) {
     }
     case 15: {
       // 99 band positions from -124 while below 664.
-      stepped(x, 99, c, [&](int s) { draw_morph_band(x, -124 + 8 * s); }, show_old);
+      stepped(x, 99, c, [&](int s) { draw_morph_band(x, -124 + 8 * s); }, show_screen);
       return;
     }
     case 16: {
       // Shown after every odd step: two steps per step time.
-      stepped(x, 95, c, [&](int s) { draw_strips(x, s); }, show_old, 2);
+      stepped(x, 95, c, [&](int s) { draw_strips(x, s); }, show_strips, 2);
       return;
     }
     case 17: {
@@ -444,11 +458,9 @@ void perform(Ctx& x, int t) {
       int pass = 0, due = 1;
       while (pass < 4 * n) {
         for (int end = std::min(4 * n, pass + due); pass < end; ++pass) {
-          const int m = pass / 4 + 1;
-          if (x.table_level != m) build_level_table(x, m, n);
-          draw_ordered_pass(x, pass % 4);
+          draw_ordered_pass(x, pass % 4, pass / 4 + 1, n);
         }
-        show_work(x);
+        show_screen(x);
         if (abort_requested(x)) {
           cut_short(x, false);
           return;
@@ -468,7 +480,7 @@ void perform(Ctx& x, int t) {
       present_frame(e);
       return;
     case 20:
-      if (!animate(x, 8, 8, c, below(256), [&](int a) { draw_zoom_fade(x, a); }, show_work)) return;
+      if (!animate(x, 8, 8, c, below(256), [&](int a) { draw_zoom_fade(x, a); }, show_screen)) return;
       present_frame(e);
       return;
     case 21:
@@ -479,7 +491,7 @@ void perform(Ctx& x, int t) {
                      if (left) draw_slide_fade(x, a, -a, 256 - a);
                      else draw_slide_fade(x, a, a, -(245 - a));
                    },
-                   show_work))
+                   show_screen))
         return;
       present_frame(e);
       return;
@@ -556,7 +568,7 @@ void TransitionSteps::step(int32_t t, int32_t step) {
   switch (t) {
     case 1: case 2: case 3: draw_crossfade(x, step); show_work(x); break;
     case 4: present_frame(e); break;
-    case 5: draw_mask_wipe(x, step, true); show_work(x); break;
+    case 5: draw_mask_wipe(x, step, true); show_screen(x); break;
     case 6: draw_column_sweep(x, step); show_screen(x); break;
     case 7: draw_iris(x, 5 + 10 * step); show_screen(x); break;
     case 8:
@@ -568,24 +580,20 @@ void TransitionSteps::step(int32_t t, int32_t step) {
     case 10: draw_columns(x, step); show_screen(x); break;
     case 11: draw_squares(x, step); show_screen(x); break;
     case 12: draw_mosaic(x, x.old, kMosaicBlocks[static_cast<size_t>(std::clamp(step, 0, 9))]); show_work(x); break;
-    case 13: build_soft_mask(x); draw_soft_wipe(x, step); show_work(x); break;
+    case 13: build_soft_mask(x); draw_soft_wipe(x, step); show_screen(x); break;
     case 14:
       if (x.pieces.empty()) cut_rows(x);
       draw_pieces(x, std::clamp(step, 0, 49));
       show_screen(x);
       break;
-    case 15: draw_morph_band(x, step); show_old(x); break;
-    case 16: draw_strips(x, step); draw_strips(x, step + 1); show_old(x); break;
-    case 17:
-      if (x.table_level != step / 4 + 1) build_level_table(x, step / 4 + 1, 16);
-      draw_ordered_pass(x, step % 4);
-      show_work(x);
-      break;
+    case 15: draw_morph_band(x, step); show_screen(x); break;
+    case 16: draw_strips(x, step); draw_strips(x, step + 1); show_strips(x); break;
+    case 17: draw_ordered_pass(x, step % 4, step / 4 + 1, 16); show_screen(x); break;
     case 18: draw_split_slide(x, step); show_screen(x); break;
     case 19: draw_push(x, step); show_work(x); break;
-    case 20: draw_zoom_fade(x, step); show_work(x); break;
-    case 21: draw_slide_fade(x, step, -step, 256 - step); show_work(x); break;
-    case 22: draw_slide_fade(x, step, step, -(245 - step)); show_work(x); break;
+    case 20: draw_zoom_fade(x, step); show_screen(x); break;
+    case 21: draw_slide_fade(x, step, -step, 256 - step); show_screen(x); break;
+    case 22: draw_slide_fade(x, step, step, -(245 - step)); show_screen(x); break;
     default: break;
   }
 }
