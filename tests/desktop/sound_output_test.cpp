@@ -46,26 +46,15 @@ TEST(DesktopSound, MusicReachesTheAudioOutputAtItsVolumeAndPitch) {
                           {"vs_bgm", {{"M01.wav", tone_wav(6, 2, kRate, kHz)}}}}));
   const fs::path output = dir / "audio.raw";
 
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT, 0644);
   Child game;
-  game.pid = spawn({VESTRA_BIN, "--config-dir", (dir / "config").string(), dir.path().string()},
-                   {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output.string(),
-                    "ASAN_OPTIONS=detect_leaks=0"},
-                   &fa);
-  posix_spawn_file_actions_destroy(&fa);
+  game.pid = spawn_game(dir.path(), dir.path(),
+                        {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=disk",
+                         "SDL_DISKAUDIOFILE=" + output.string(), "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_GT(game.pid, 0);
-  Display* d = XOpenDisplay(x.name().c_str());
+  Display* d = x.connect();
   ASSERT_NE(d, nullptr);
-  Window main = 0;
-  ASSERT_TRUE(wait_for([&] {
-    auto w = windows_named(d, title);
-    if (w.size() == 1) main = w[0];
-    return main != 0;
-  })) << "no window titled '" << title << "': " << read_text(dir / "err.txt");
+  const Window main = wait_for_window(d, title);
+  ASSERT_NE(main, 0u) << "no window titled '" << title << "': " << read_text(dir / "err.txt");
   // Two seconds of output, in real time as the disk driver paces it.
   std::error_code ec;
   auto written = [&] {

@@ -35,28 +35,16 @@ TEST(DesktopWindow, OpensWithItsCaptionScalesAndClosesThroughTheConfirmation) {
   ASSERT_EQ(dump.exit_code, 0) << dump.err;
   std::string title = read_json(dir / "d.json")["definition"]["TITLE"];
 
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT, 0644);
   Child game_process;
+  // The X, D-Bus and GL libraries under the window keep memory to the end; the
+  // engine's own leaks are checked by the headless runs.
   game_process.pid =
-      spawn({VESTRA_BIN, "--config-dir", (dir / "config").string(), game.string()},
-            // The X, D-Bus and GL libraries under the window keep memory to the end;
-            // the engine's own leaks are checked by the headless runs.
-            {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, &fa);
-  posix_spawn_file_actions_destroy(&fa);
-  const pid_t game_pid = game_process.pid;
-  ASSERT_GT(game_pid, 0);
-  Display* d = XOpenDisplay(x.name().c_str());
+      spawn_game(game, dir.path(), {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_GT(game_process.pid, 0);
+  Display* d = x.connect();
   ASSERT_NE(d, nullptr);
-  Window main = 0;
-  ASSERT_TRUE(wait_for([&] {
-    auto w = windows_named(d, title);
-    if (w.size() == 1) main = w[0];
-    return main != 0;
-  })) << "no window titled '" << title << "'";
+  const Window main = wait_for_window(d, title);
+  ASSERT_NE(main, 0u) << "no window titled '" << title << "'";
   XWindowAttributes a;
   ASSERT_TRUE(XGetWindowAttributes(d, main, &a));
   EXPECT_EQ(a.width, 800);

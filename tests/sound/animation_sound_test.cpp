@@ -2,7 +2,6 @@
 // animation slot, a long one streamed into the music ring from the member's bytes.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -12,23 +11,14 @@
 #include "shell/engine.h"
 #include "sound/wady.h"
 #include "sound/wady_encoder.h"
+#include "support/tone_wav.h"
 
 namespace vestra {
 namespace {
 
 constexpr int kMusicSlot = 3, kAnimationSlot = 5;
 
-sound::Pcm tone(double seconds, int channels, uint32_t rate, double hz) {
-  sound::Pcm p;
-  p.channels = channels;
-  p.rate = rate;
-  p.format = sound::pcm16_format(channels, rate);
-  const auto frames = static_cast<size_t>(seconds * rate);
-  for (size_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c)
-      p.samples.push_back(static_cast<int16_t>(9000 * std::sin(2 * M_PI * hz * static_cast<double>(i) / rate)));
-  return p;
-}
+using test::tone_pcm;
 
 // An animation member of one full frame with its sound after the tables.
 struct FakeAnimation {
@@ -76,7 +66,7 @@ class AnimationSound : public ::testing::Test {
 
 TEST_F(AnimationSound, ShortSoundPlaysOnceInItsSlotAtTheEffectVolume) {
   // Mono 22,050 Hz for 0.5 s: a sound the music coding carries, decoded whole.
-  auto wady = sound::EncodeWadyMusic(tone(0.5, 1, 22050, 300), 0);
+  auto wady = sound::EncodeWadyMusic(tone_pcm(0.5, 1, 22050, 300), 0);
   ASSERT_TRUE(wady);
   FakeAnimation anim(*wady);
   f->PlayAnimationEffect(anim.sound());
@@ -101,7 +91,7 @@ TEST_F(AnimationSound, ShortSoundPlaysOnceInItsSlotAtTheEffectVolume) {
 }
 
 TEST_F(AnimationSound, SoundThatIsNotWadyLeavesTheSlotEmpty) {
-  auto wady = sound::EncodeWadyMusic(tone(0.5, 1, 22050, 300), 0);
+  auto wady = sound::EncodeWadyMusic(tone_pcm(0.5, 1, 22050, 300), 0);
   ASSERT_TRUE(wady);
   f->PlayAnimationEffect(*wady);
   ASSERT_TRUE(mixer().exists(kAnimationSlot));
@@ -115,7 +105,7 @@ TEST_F(AnimationSound, SoundThatIsNotWadyLeavesTheSlotEmpty) {
 
 TEST_F(AnimationSound, LongSoundStreamsIntoTheMusicRingAndStops) {
   // Six seconds of 44,100 Hz stereo looping from 2 s: more than the four-second ring.
-  const sound::Pcm src = tone(6, 2, 44100, 440);
+  const sound::Pcm src = tone_pcm(6, 2, 44100, 440);
   auto wady = sound::EncodeWadyMusic(src, 2 * 44100);
   ASSERT_TRUE(wady);
   FakeAnimation anim(*wady);
@@ -154,7 +144,7 @@ TEST_F(AnimationSound, LongSoundStreamsIntoTheMusicRingAndStops) {
 }
 
 TEST_F(AnimationSound, PositionOutsideTheMemberPlaysNothingAndKeepsTheMusic) {
-  auto wady = sound::EncodeWadyMusic(tone(5, 1, 22050, 200), 0);
+  auto wady = sound::EncodeWadyMusic(tone_pcm(5, 1, 22050, 200), 0);
   ASSERT_TRUE(wady);
   FakeAnimation anim(*wady);
   f->PlayAnimationMusic(anim.member, anim.sound_at);
@@ -169,7 +159,7 @@ TEST_F(AnimationSound, PositionOutsideTheMemberPlaysNothingAndKeepsTheMusic) {
 }
 
 TEST_F(AnimationSound, WithoutADeviceNothingHappens) {
-  auto wady = sound::EncodeWadyMusic(tone(5, 1, 22050, 200), 0);
+  auto wady = sound::EncodeWadyMusic(tone_pcm(5, 1, 22050, 200), 0);
   ASSERT_TRUE(wady);
   f->sound_device_present = false;
   f->PlayAnimationEffect(*wady);

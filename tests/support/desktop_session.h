@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -52,7 +53,26 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::
 // Xvfb on a display of its own choosing; name() is empty when it did not start.
 class XServer {
  public:
+  // Now and then a server that has just told its display dies before anyone
+  // connects; another one is started then.
   XServer() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      start();
+      if (Display* d = name_.empty() ? nullptr : XOpenDisplay(name_.c_str())) {
+        XCloseDisplay(d);
+        return;
+      }
+      stop();
+    }
+  }
+  ~XServer() { stop(); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  const std::string& name() const { return name_; }
+  Display* connect() const { return XOpenDisplay(name_.c_str()); }
+
+ private:
+  void start() {
     int fds[2];
     if (pipe(fds) != 0) return;
     posix_spawn_file_actions_t fa;
@@ -68,17 +88,15 @@ class XServer {
     close(fds[0]);
     if (n > 0) name_ = ":" + std::to_string(std::atoi(buf));
   }
-  ~XServer() {
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
+    name_.clear();
   }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-  const std::string& name() const { return name_; }
 
- private:
   pid_t pid_ = -1;
   std::string name_;
 };
@@ -136,6 +154,32 @@ struct Child {
     }
   }
 };
+
+// Starts the real game on `game` with its settings under dir/config, its output
+// in dir/out.txt and dir/err.txt, and `env` added to the environment.
+inline pid_t spawn_game(const std::filesystem::path& game, const std::filesystem::path& dir,
+                        const std::vector<std::string>& env) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  const pid_t pid =
+      spawn({VESTRA_BIN, "--config-dir", (dir / "config").string(), game.string()}, env, &fa);
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+// The one top-level window titled `title`, once it shows; 0 when none came.
+inline Window wait_for_window(Display* d, const std::string& title) {
+  Window main = 0;
+  wait_for([&] {
+    auto w = windows_named(d, title);
+    if (w.size() == 1) main = w[0];
+    return main != 0;
+  });
+  return main;
+}
 
 // Windows come and go while the test looks at them; a request on one that has
 // just gone is not a failure of the test.
