@@ -19,6 +19,46 @@ bool has_ssse3() {
   static const bool yes = __builtin_cpu_supports("ssse3");
   return yes;
 }
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+#define AVX2 __attribute__((target("avx2")))
+
+AVX2 inline __m256i load32(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+AVX2 inline __m256i level_half(__m256i a, __m256i b, __m256i wa, __m256i wb, __m256i magic, __m128i shift) {
+  const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(a, wa), _mm256_mullo_epi16(b, wb));
+  return _mm256_srl_epi16(_mm256_mulhi_epu16(x, magic), shift);
+}
+
+// The level mix over 32 pixels a step; gives how many pixels it did.
+AVX2 int level_mix_avx2(const uint8_t* old, const uint8_t* fresh, uint8_t* out, int pixels, int first, int weight_a,
+                        int weight_b, uint16_t divide, int shift_by) {
+  alignas(32) uint8_t pick[96];
+  for (int k = 0; k < 96; ++k) pick[k] = (k / 3) % 2 == first ? 0xFF : 0;
+  const __m256i picks[3] = {load32(pick), load32(pick + 32), load32(pick + 64)};
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i wa = _mm256_set1_epi16(static_cast<int16_t>(weight_a));
+  const __m256i wb = _mm256_set1_epi16(static_cast<int16_t>(weight_b));
+  const __m256i magic = _mm256_set1_epi16(static_cast<int16_t>(divide));
+  const __m128i shift = _mm_cvtsi32_si128(shift_by);
+  int p = 0;
+  for (; p + 32 <= pixels; p += 32)
+    for (int v = 0; v < 3; ++v) {
+      const size_t at = static_cast<size_t>(p) * 3 + static_cast<size_t>(v) * 32;
+      const __m256i a = load32(old + at), b = load32(fresh + at);
+      // Unpacking and packing work within each 128-bit half, so the byte order holds.
+      const __m256i mixed =
+          _mm256_packus_epi16(level_half(_mm256_unpacklo_epi8(a, z), _mm256_unpacklo_epi8(b, z), wa, wb, magic, shift),
+                              level_half(_mm256_unpackhi_epi8(a, z), _mm256_unpackhi_epi8(b, z), wa, wb, magic, shift));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at),
+                          _mm256_blendv_epi8(load32(out + at), mixed, picks[static_cast<size_t>(v)]));
+    }
+  _mm256_zeroupper();
+  return p;
+}
 #endif
 
 }  // namespace
@@ -70,6 +110,7 @@ void LevelMix::pixels_reference(const uint8_t* old, const uint8_t* fresh, uint8_
 void LevelMix::pixels(const uint8_t* old, const uint8_t* fresh, uint8_t* out, int pixels, int first) const {
   int p = 0;
 #ifdef VESTRA_X86
+  if (exact_ && has_avx2()) p = level_mix_avx2(old, fresh, out, pixels, first, n_ - m_, m_, magic_, shift_);
   if (exact_) {
     // 16 pixels in three vectors; the pixels of the pattern are picked by masks.
     alignas(16) uint8_t pick[48];

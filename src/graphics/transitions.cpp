@@ -269,20 +269,22 @@ void draw_morph_band(Ctx& x, int top) {
 }
 
 // Step s opens strip d to its leftmost s - d + 1 pixels; the steps before it
-// opened all but the last of them, so only that one is copied.
-void draw_strips(Ctx& x, int s) {
+// opened all but the last of them, so only that one is copied. Steps s to
+// s + count - 1 are drawn row by row, their pixels side by side.
+void draw_strips(Ctx& x, int s, int count) {
   const bool on_screen = x.whole_shown;
   for (int y = 0; y < H; ++y) {
     const uint8_t* n = x.fresh.row(y);
     uint8_t* o = x.old.row(y);
     uint8_t* shown = x.screen.row(y);
-    for (int d = std::max(0, s - 19); d <= s; ++d) {
-      const int px = 20 * d - y + (s - d);
-      if (px < 0 || px >= W) continue;
-      const size_t at = bytes(px);
-      o[at] = n[at], o[at + 1] = n[at + 1], o[at + 2] = n[at + 2];
-      if (on_screen) shown[at] = n[at], shown[at + 1] = n[at + 1], shown[at + 2] = n[at + 2];
-    }
+    for (int step = s; step < s + count; ++step)
+      for (int d = std::max(0, step - 19); d <= step; ++d) {
+        const int px = 20 * d - y + (step - d);
+        if (px < 0 || px >= W) continue;
+        const size_t at = bytes(px);
+        o[at] = n[at], o[at + 1] = n[at + 1], o[at + 2] = n[at + 2];
+        if (on_screen) shown[at] = n[at], shown[at + 1] = n[at + 1], shown[at + 2] = n[at + 2];
+      }
   }
 }
 
@@ -448,7 +450,7 @@ void perform(Ctx& x, int t) {
     }
     case 16: {
       // Shown after every odd step: two steps per step time.
-      stepped(x, 95, c, [&](int s) { draw_strips(x, s); }, show_strips, 2);
+      stepped(x, 48, c, [&](int k) { draw_strips(x, 2 * k, std::min(2, 95 - 2 * k)); }, show_strips);
       return;
     }
     case 17: {
@@ -587,7 +589,7 @@ void TransitionSteps::step(int32_t t, int32_t step) {
       show_screen(x);
       break;
     case 15: draw_morph_band(x, step); show_screen(x); break;
-    case 16: draw_strips(x, step); draw_strips(x, step + 1); show_strips(x); break;
+    case 16: draw_strips(x, step, 2); show_strips(x); break;
     case 17: draw_ordered_pass(x, step % 4, step / 4 + 1, 16); show_screen(x); break;
     case 18: draw_split_slide(x, step); show_screen(x); break;
     case 19: draw_push(x, step); show_work(x); break;

@@ -59,7 +59,7 @@ TEST(LevelMix, MixesByTheLevelAndTruncates) {
 TEST(LevelMix, FastFormMatchesTheReferenceAndKeepsTheOtherPixels) {
   for (int n : {1, 2, 3, 7, 16, 100, 127, 128})
     for (int m : {1, (n + 1) / 2, n})
-      for (int pixels : {800, 37, 16, 5})
+      for (int pixels : {800, 53, 37, 16, 5})
         for (int first : {0, 1}) {
           const auto old = noise(static_cast<size_t>(pixels) * 3, 3), fresh = noise(old.size(), 4);
           auto out = noise(old.size(), 5);
