@@ -9,35 +9,35 @@
 
 namespace vestra {
 
-namespace {
-
-std::string_view trimmed(std::string_view s) {
+std::string_view trim_blanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
 }
 
-std::vector<std::string_view> split(std::string_view s, std::string_view separators) {
+std::vector<std::string_view> split_fields(std::string_view s, std::string_view separators) {
   std::vector<std::string_view> out;
   for (size_t start = 0;;) {
     const size_t c = s.find_first_of(separators, start);
-    out.push_back(trimmed(s.substr(start, c == std::string_view::npos ? std::string_view::npos : c - start)));
+    out.push_back(trim_blanks(s.substr(start, c == std::string_view::npos ? std::string_view::npos : c - start)));
     if (c == std::string_view::npos) return out;
     start = c + 1;
   }
 }
 
 // Offsets may be negative; parse_number takes digits only.
-int32_t signed_number(std::string_view s) {
-  s = trimmed(s);
+int32_t signed_field(std::string_view s) {
+  s = trim_blanks(s);
   const bool minus = !s.empty() && s.front() == '-';
   if (minus) s.remove_prefix(1);
   const int32_t v = parse_number(s);
   return minus ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
 }
 
+namespace {
+
 uint32_t duration(std::string_view s) {
-  const int32_t v = signed_number(s);
+  const int32_t v = signed_field(s);
   return v > 0 ? static_cast<uint32_t>(v) : 0;
 }
 
@@ -64,7 +64,7 @@ EffectStep flash_step(std::string_view code, uint32_t ms) {
 }
 
 void add_steps(std::string_view line, std::vector<EffectStep>& steps) {
-  const auto f = split(line, ",");
+  const auto f = split_fields(line);
   auto add = [&](const EffectStep& s) {
     if (steps.size() < kEffectSteps) steps.push_back(s);
   };
@@ -83,7 +83,7 @@ void add_steps(std::string_view line, std::vector<EffectStep>& steps) {
     case 'S': {
       const uint32_t ms = duration(field(f, 1));
       for (size_t i = 2; i < f.size() && !f[i].empty(); i += 2)
-        add({EffectStep::Offset, ms, signed_number(f[i]), signed_number(field(f, i + 1))});
+        add({EffectStep::Offset, ms, signed_field(f[i]), signed_field(field(f, i + 1))});
       break;
     }
     default: break;
@@ -98,12 +98,12 @@ std::optional<std::vector<EffectStep>> parse_effect_definition(std::span<const u
   const int32_t size = static_cast<int32_t>(std::min<size_t>(block.size(), INT32_MAX));
   int32_t at = 0;
   bool found = false;
-  while (at < size && !found) found = trimmed(sjis::upper(read_block_line(block, at))) == wanted;
+  while (at < size && !found) found = trim_blanks(sjis::upper(read_block_line(block, at))) == wanted;
   if (!found) return std::nullopt;
   std::vector<EffectStep> steps;
   while (at < size) {
     const std::string line = sjis::upper(read_block_line(block, at));
-    const std::string_view l = trimmed(line);
+    const std::string_view l = trim_blanks(line);
     if (l.empty()) continue;
     if (l[0] == ':') break;
     add_steps(l, steps);
@@ -112,7 +112,7 @@ std::optional<std::vector<EffectStep>> parse_effect_definition(std::span<const u
 }
 
 SpriteMoveCommand parse_sprite_move(std::string_view text) {
-  auto f = split(text, ",:");
+  auto f = split_fields(text, ",:");
   if (f.size() > 32) f.resize(32);
   for (auto& s : f) s = s.substr(0, 30);
   SpriteMoveCommand c;
@@ -122,8 +122,8 @@ SpriteMoveCommand parse_sprite_move(std::string_view text) {
   }
   if (f.size() % 4 != 0 || f.size() / 4 > 4) return c;
   for (size_t i = 0; i < f.size(); i += 4)
-    c.moves.push_back({std::string(f[i]), signed_number(f[i + 1]), signed_number(f[i + 2]),
-                       signed_number(f[i + 3])});
+    c.moves.push_back({std::string(f[i]), signed_field(f[i + 1]), signed_field(f[i + 2]),
+                       signed_field(f[i + 3])});
   return c;
 }
 
@@ -141,7 +141,7 @@ std::vector<uint8_t> parse_frame_sequence(std::string_view digits, bool letters)
 
 BackgroundAnimationCommand parse_background_animation(std::string_view text) {
   const std::string upper = sjis::upper(text);
-  const auto f = split(upper, ",");
+  const auto f = split_fields(upper);
   BackgroundAnimationCommand c;
   if (f[0] == "END") {
     c.kind = BackgroundAnimationCommand::End;
@@ -153,7 +153,7 @@ BackgroundAnimationCommand parse_background_animation(std::string_view text) {
   }
   const size_t base = f[0] == "OFS" ? 1 : 0;
   c.from_scene = base == 1;
-  c.period = signed_number(field(f, base));
+  c.period = signed_field(field(f, base));
   if (f.size() <= base + 1) return c;
   c.kind = BackgroundAnimationCommand::Start;
   if (!c.from_scene) {
@@ -176,8 +176,8 @@ BackgroundAnimationCommand parse_background_animation(std::string_view text) {
       c.sequence = parse_frame_sequence(weight.substr(1), false);
       break;
     }
-    c.scene.push_back({signed_number(weight), signed_number(field(f, 3 * k + 3)),
-                       signed_number(field(f, 3 * k + 4))});
+    c.scene.push_back({signed_field(weight), signed_field(field(f, 3 * k + 3)),
+                       signed_field(field(f, 3 * k + 4))});
   }
   return c;
 }

@@ -16,6 +16,12 @@ namespace vestra {
 
 class TForm1;
 
+// The command texts' pieces: fields at any of `separators`, without the blanks
+// around them; numbers with an optional minus sign (0 when there are no digits).
+std::string_view trim_blanks(std::string_view s);
+std::vector<std::string_view> split_fields(std::string_view s, std::string_view separators = ",");
+int32_t signed_field(std::string_view s);
+
 // --- effect: a named sequence from the script member "effect" ---
 
 struct EffectStep {
@@ -78,6 +84,10 @@ struct BackgroundAnimation {
   int32_t period = 1;  // idle calls
   int32_t active = 0;  // frames in play; 0 = off
   bool from_scene = false;
+  // The pictures of the frames in play and the one on the screen, for what the
+  // text window draws into every frame.
+  std::vector<Surface*> pictures;
+  int32_t shown = -1;
 };
 
 struct SceneFrame {

@@ -19,28 +19,6 @@ namespace vestra {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-std::vector<std::string_view> fields(std::string_view s) {
-  std::vector<std::string_view> out;
-  for (size_t start = 0;;) {
-    const size_t c = s.find(',', start);
-    out.push_back(trimmed(s.substr(start, c == std::string_view::npos ? std::string_view::npos : c - start)));
-    if (c == std::string_view::npos) return out;
-    start = c + 1;
-  }
-}
-
-int32_t signed_field(std::string_view s) {
-  const bool minus = !s.empty() && s.front() == '-';
-  const int32_t v = parse_number(minus ? s.substr(1) : s);
-  return minus ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
-}
-
 // The window's place is the one the engine gave it at start-up.
 void offset_window(TForm1& e, int dx, int dy) {
   e.platform.place_window(e.settings.Left + dx, e.settings.Top + dy);
@@ -82,7 +60,7 @@ void negative_of(const Surface& in, Surface& out) {
 // --- comic symbols ---
 
 void TForm1::cmd_manpu(std::string_view arg) {
-  const auto f = fields(arg);
+  const auto f = split_fields(arg);
   ComicSymbol& m = effects.symbol;
   if (!load_image(archives, f[0], m.picture)) return;
   const int w = m.picture.width() / 2, h = m.picture.height();
@@ -136,7 +114,7 @@ void TForm1::cmd_effect(std::string_view arg) {
   const size_t size = static_cast<size_t>(
       std::clamp<int32_t>(script.definition_size, 0, static_cast<int32_t>(script.definition.size())));
   const auto steps = parse_effect_definition(std::span<const uint8_t>(script.definition.data(), size),
-                                             trimmed(arg));
+                                             trim_blanks(arg));
   if (!steps) return;
   SurfaceSet& s = graphics.surfaces;
   Surface& screen = platform.screen();
@@ -174,7 +152,7 @@ void TForm1::cmd_effect(std::string_view arg) {
 // --- efxanim ---
 
 void TForm1::cmd_efxanim(std::string_view arg) {
-  const auto f = fields(arg);
+  const auto f = split_fields(arg);
   const std::string base(f[0]);
   const uint32_t period = f.size() > 1 && !f[1].empty() ? static_cast<uint32_t>(parse_number(f[1])) : 50;
   std::vector<int32_t> entries;
@@ -202,7 +180,7 @@ void TForm1::cmd_efxanim(std::string_view arg) {
 }
 
 void TForm1::cmd_wipeset(std::string_view name) {
-  load_image(archives, trimmed(name), graphics.surfaces.wipe_mask);
+  load_image(archives, trim_blanks(name), graphics.surfaces.wipe_mask);
 }
 
 // --- sprite moves ---
@@ -293,7 +271,7 @@ void TForm1::cmd_shake(int32_t kind, int32_t amplitude, int32_t period) {
 // --- scroll ---
 
 void TForm1::cmd_scroll(std::string_view arg) {
-  const auto f = fields(arg);
+  const auto f = split_fields(arg);
   auto number = [&](size_t i) { return i < f.size() ? parse_number(f[i]) : 0; };
   const int32_t direction = number(1), transition = number(3);
   const uint32_t period = static_cast<uint32_t>(number(2));
@@ -382,6 +360,14 @@ void build_scene_frame(TForm1& e, BackgroundFrame& f, const SceneFrame& k) {
   f.name.clear();
 }
 
+// Frames in play from now on; 0 stops the animation.
+void set_active_frames(BackgroundAnimation& b, size_t count) {
+  b.active = static_cast<int32_t>(std::min(count, b.frames.size()));
+  b.pictures.clear();
+  for (size_t k = 0; k < static_cast<size_t>(b.active); ++k) b.pictures.push_back(&b.frames[k].picture);
+  b.shown = -1;
+}
+
 }  // namespace
 
 void TForm1::cmd_bg_anim(std::string_view arg) {
@@ -391,7 +377,7 @@ void TForm1::cmd_bg_anim(std::string_view arg) {
   const GameDefinition& d = definition;
   switch (c.kind) {
     case BackgroundAnimationCommand::End: {
-      b.active = 0;
+      set_active_frames(b, 0);
       if (b.from_scene) {
         set_background(*this, std::string(layers.background_name));
         compose_scene(*this);
@@ -412,7 +398,7 @@ void TForm1::cmd_bg_anim(std::string_view arg) {
       break;
     }
     case BackgroundAnimationCommand::Release:
-      b.active = 0;
+      set_active_frames(b, 0);
       if (settings.MemorySaveMode) b.frames.clear();
       invalidate_text_window_cache();
       PaintTextWindow();
@@ -422,7 +408,7 @@ void TForm1::cmd_bg_anim(std::string_view arg) {
       b.period = std::max(c.period, 1);
       break;
     case BackgroundAnimationCommand::Start: {
-      b.active = 0;
+      set_active_frames(b, 0);
       b.period = std::max(c.period, 1);
       for (size_t i = 0; i < kAnimationSequence; ++i) b.sequence[i] = static_cast<uint8_t>(i);
       b.length = 0;
@@ -454,12 +440,11 @@ void TForm1::cmd_bg_anim(std::string_view arg) {
           i += wait_frame(*this, static_cast<uint32_t>(std::min<int64_t>(int64_t{b.period} * 30, UINT32_MAX)));
         }
         --modes.modal_busy;
-        b.active = 0;
         text.shown = false;
         break;
       }
       if (b.length == 0) b.length = static_cast<int32_t>(count);
-      b.active = static_cast<int32_t>(count);
+      set_active_frames(b, count);
       compose_frame(*this);
       refresh_menu_enabling();
       break;
@@ -485,7 +470,7 @@ void compose_animation_frames(TForm1& e) {
 
 bool TForm1::screen_animation_active() { return effects.background.active != 0; }
 
-void TForm1::stop_screen_animation() { effects.background.active = 0; }
+void TForm1::stop_screen_animation() { set_active_frames(effects.background, 0); }
 
 void TForm1::advance_screen_animation() {
   BackgroundAnimation& b = effects.background;
@@ -496,6 +481,7 @@ void TForm1::advance_screen_animation() {
   if (cell >= static_cast<size_t>(b.active) || cell >= b.frames.size()) return;
   const BackgroundFrame& f = b.frames[cell];
   SurfaceSet& s = graphics.surfaces;
+  b.shown = static_cast<int32_t>(cell);
   if (modes.screen_type == kStory) {
     present_surface(*this, f.picture);
   } else if (modes.screen_type == kWindowHidden) {
@@ -529,7 +515,7 @@ constexpr int32_t kMaxHalfSize = 2048;
 void TForm1::cmd_anim(std::string_view arg) {
   const std::string_view line = script.line;
   const bool doubled = line.size() > 5 && (line[5] == 'q' || line[5] == 'Q');
-  const auto f = fields(trimmed(arg));
+  const auto f = split_fields(trim_blanks(arg));
   const std::string name(f[0]);
   auto value = [&](size_t i) {
     return i < f.size() && !f[i].empty() ? evaluate_expression(script_context(), sjis::upper(f[i])) : 0;

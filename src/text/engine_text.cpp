@@ -47,7 +47,8 @@ void draw_character(TForm1& f, std::string_view c, Point at) {
   font::GlyphRenderer* g = f.text_window.glyphs.get();
   if (!g) return;
   g->PrepareGlyph(c);
-  const font::GlyphScreen screen{&f.graphics.surfaces.frame, {}, -1, &f.platform.screen()};
+  const BackgroundAnimation& b = f.effects.background;
+  const font::GlyphScreen screen{&f.graphics.surfaces.frame, b.pictures, b.shown, &f.platform.screen()};
   g->PutGlyphOnScreen(screen, at.x, at.y);
 }
 

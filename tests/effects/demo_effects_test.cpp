@@ -9,17 +9,13 @@
 
 #include "archive/png_io.h"
 #include "support/game_builder.h"
+#include "support/pixels.h"
 #include "support/test_support.h"
 
 namespace vestra::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::array<int, 3> rgb(const Surface& s, int x, int y) {
-  const uint8_t* p = s.row(y) + x * 3;
-  return {p[2], p[1], p[0]};
-}
 
 TEST(DemoEffects, SymbolBlinksAndTheTrainPassesWithItsHorn) {
   TempDir dir;
@@ -42,7 +38,7 @@ TEST(DemoEffects, SymbolBlinksAndTheTrainPassesWithItsHorn) {
   for (int t = 1100; t <= 1900; t += 100) {
     const auto s = read_png(dir / ("s" + std::to_string(t) + ".png"));
     ASSERT_TRUE(s);
-    seen.insert(rgb(*s, 494, 64) == std::array<int, 3>{199, 19, 19});
+    seen.insert(pixel_at(*s, 494, 64) == Rgb{199, 19, 19});
   }
   EXPECT_EQ(seen.size(), 2u) << "the symbol should be seen both on and off";
 
@@ -55,9 +51,9 @@ TEST(DemoEffects, SymbolBlinksAndTheTrainPassesWithItsHorn) {
   // The last frame stays at (240, 160): the platform's grey at its foot.
   const auto s = read_png(dir / "after.png");
   ASSERT_TRUE(s);
-  const auto foot = rgb(*s, 400, 310);
-  EXPECT_LE(std::abs(foot[0] - 90), 4);
-  EXPECT_LE(std::abs(foot[2] - 96), 4);
+  const Rgb foot = pixel_at(*s, 400, 310);
+  EXPECT_LE(std::abs(foot.r - 90), 4) << foot;
+  EXPECT_LE(std::abs(foot.b - 96), 4) << foot;
 }
 
 }  // namespace

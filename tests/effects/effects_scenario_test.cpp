@@ -28,17 +28,6 @@ const std::string kConfig =
     "TITLE:fx\nGAME_ID:fx\nMAKER_REG:Software\\VestraEffects\nVSD_ANIM:1\n"
     "TXW_OFS_X:0\nTXW_OFS_Y:420\nTXW_SIZE_X:800\nTXW_SIZE_Y:180\n";
 
-Rgb pixel(const Surface& s, int x, int y) {
-  const uint8_t* p = s.row(y) + x * 3;
-  return {p[2], p[1], p[0]};
-}
-
-Surface solid(int w, int h, Rgb c) {
-  Surface s(w, h);
-  s.fill(static_cast<uint32_t>(c.r | (c.g << 8) | (c.b << 16)));
-  return s;
-}
-
 // Scroll pictures: red = x mod 256, green = y mod 256, blue = 16 (x / 256) + y / 256,
 // so a pixel names the place of the picture it came from.
 Surface scroll_picture(int w, int h) {
@@ -55,7 +44,7 @@ Rgb scroll_pixel(int x, int y) { return {x & 255, y & 255, 16 * (x / 256) + y / 
 
 // The comic symbol: 20 x 10, picture red, mask fully on.
 Surface symbol_picture() {
-  Surface s = solid(40, 10, {255, 0, 0});
+  Surface s = solid_picture(40, 10, {255, 0, 0});
   for (int y = 0; y < 10; ++y)
     for (int x = 20; x < 40; ++x) std::fill_n(s.row(y) + x * 3, 3, uint8_t{255});
   return s;
@@ -78,10 +67,10 @@ std::string movie(bool with_sound) {
   a.period = 100;
   a.width = 80;
   a.height = 60;
-  auto full = [](int v) { return encode_jpeg(solid(80, 60, {v, v, v}), 95); };
+  auto full = [](int v) { return encode_jpeg(solid_picture(80, 60, {v, v, v}), 95); };
   a.frames = {{AnimationFrame::Full, 0, 0, full(50)},
               {AnimationFrame::Full, 0, 0, full(150)},
-              {AnimationFrame::Partial, 10, 10, encode_jpeg(solid(20, 20, {0, 0, 0}), 95)},
+              {AnimationFrame::Partial, 10, 10, encode_jpeg(solid_picture(20, 20, {0, 0, 0}), 95)},
               {AnimationFrame::Hold, 0, 0, {}},
               {AnimationFrame::Full, 0, 0, full(250)}};
   if (with_sound) {
@@ -108,7 +97,7 @@ class Effects : public ::testing::Test {
     assets_ = new TempDir();
     Surface sheet(1600, 600);
     // efxanim pictures: FX_000 red where its mask is on (x < 400), FX_001 blue everywhere.
-    Surface fx0 = solid(1600, 600, {255, 0, 0}), fx1 = solid(1600, 600, {0, 0, 255});
+    Surface fx0 = solid_picture(1600, 600, {255, 0, 0}), fx1 = solid_picture(1600, 600, {0, 0, 255});
     for (int y = 0; y < 600; ++y) {
       std::fill_n(fx0.row(y) + 800 * 3, 800 * 3, uint8_t{0});
       std::fill_n(fx0.row(y) + 800 * 3, 400 * 3, uint8_t{255});
@@ -119,15 +108,16 @@ class Effects : public ::testing::Test {
                             {"vs_gra", {{"SYM.png", png(symbol_picture())},
                                         {"TALL.png", png(scroll_picture(1000, 800))},
                                         {"EXACT.png", png(scroll_picture(800, 600))},
+                                        {"AGRAD.png", png(scroll_picture(800, 600))},
                                         {"FX_000.png", png(fx0)},
                                         {"FX_001.png", png(fx1)},
-                                        {"BGA.png", png(solid(800, 600, {200, 0, 0}))},
-                                        {"B01.png", png(solid(40, 100, {255, 0, 0}))},
-                                        {"M01.png", png(solid(40, 100, {255, 255, 255}))},
-                                        {"B02.png", png(solid(40, 100, {0, 0, 255}))},
-                                        {"M02.png", png(solid(40, 100, {255, 255, 255}))},
+                                        {"BGA.png", png(solid_picture(800, 600, {200, 0, 0}))},
+                                        {"B01.png", png(solid_picture(40, 100, {255, 0, 0}))},
+                                        {"M01.png", png(solid_picture(40, 100, {255, 255, 255}))},
+                                        {"B02.png", png(solid_picture(40, 100, {0, 0, 255}))},
+                                        {"M02.png", png(solid_picture(40, 100, {255, 255, 255}))},
                                         {"WM.png", png(half_mask())},
-                                        {"BGB.png", png(solid(800, 600, {0, 200, 0}))}}},
+                                        {"BGB.png", png(solid_picture(800, 600, {0, 200, 0}))}}},
                             {"vs_anim", {{"MOV", movie(false)}, {"MOVS", movie(true)}}}}));
   }
   static void TearDownTestSuite() {
@@ -163,18 +153,18 @@ TEST_F(Effects, EffectStepsShowColourTintNegativeAndFrame) {
        "100 shot @white.png\n200 shot @tint.png\n300 shot @negative.png\n400 shot @frame.png\n"
        "700 shot @after.png\n",
        ":OTHER\nF000,500\n:FLASH\nF,100,FGGG,100,F0008,100\nN,100,100\n");
-  EXPECT_EQ(pixel(shot("white.png"), 400, 300), (Rgb{255, 255, 255}));
+  EXPECT_EQ(pixel_at(shot("white.png"), 400, 300), (Rgb{255, 255, 255}));
   // Level 8 is 128: black x 128 + frame x 128, >> 8.
-  EXPECT_EQ(pixel(shot("tint.png"), 400, 300), (Rgb{64, 0, 64}));
-  EXPECT_EQ(pixel(shot("negative.png"), 0, 0), (Rgb{127, 255, 127}));
-  EXPECT_EQ(pixel(shot("frame.png"), 799, 599), (Rgb{128, 0, 128}));
-  EXPECT_EQ(pixel(shot("after.png"), 400, 300), (Rgb{128, 0, 128}));
+  EXPECT_EQ(pixel_at(shot("tint.png"), 400, 300), (Rgb{64, 0, 64}));
+  EXPECT_EQ(pixel_at(shot("negative.png"), 0, 0), (Rgb{127, 255, 127}));
+  EXPECT_EQ(pixel_at(shot("frame.png"), 799, 599), (Rgb{128, 0, 128}));
+  EXPECT_EQ(pixel_at(shot("after.png"), 400, 300), (Rgb{128, 0, 128}));
 }
 
 TEST_F(Effects, EffectWithoutDefinitionOrWhileSkippingDoesNothing) {
   // The command ends the step: the next line runs at the next idle call.
   play("*gra S808,4\n*effect none\n*gra SGGG,4\n", "100 shot @s.png\n", ":FLASH\nF000,500\n");
-  EXPECT_EQ(pixel(shot("s.png"), 400, 300), (Rgb{255, 255, 255}));
+  EXPECT_EQ(pixel_at(shot("s.png"), 400, 300), (Rgb{255, 255, 255}));
 }
 
 // Mode 2 at (100, 50): the symbol shows at once and blinks on timer ticks 4, 8,
@@ -187,12 +177,12 @@ TEST_F(Effects, ComicSymbolBlinksOnTheTimer) {
   const Rgb symbol{254, 0, 0}, ground{64, 64, 64};
   for (const char* name : {"first.png", "on.png", "on2.png"}) {
     const Surface s = shot(name);
-    EXPECT_EQ(pixel(s, 100, 50), symbol) << name;
-    EXPECT_EQ(pixel(s, 119, 59), symbol) << name;
-    EXPECT_EQ(pixel(s, 120, 59), ground) << name;
-    EXPECT_EQ(pixel(s, 100, 60), ground) << name;
+    EXPECT_EQ(pixel_at(s, 100, 50), symbol) << name;
+    EXPECT_EQ(pixel_at(s, 119, 59), symbol) << name;
+    EXPECT_EQ(pixel_at(s, 120, 59), ground) << name;
+    EXPECT_EQ(pixel_at(s, 100, 60), ground) << name;
   }
-  for (const char* name : {"off.png", "off2.png"}) EXPECT_EQ(pixel(shot(name), 110, 55), ground) << name;
+  for (const char* name : {"off.png", "off2.png"}) EXPECT_EQ(pixel_at(shot(name), 110, 55), ground) << name;
   EXPECT_EQ(dump("d.json")["S"][32], 100);
   EXPECT_EQ(dump("d.json")["S"][33], 50);
 }
@@ -200,7 +190,7 @@ TEST_F(Effects, ComicSymbolBlinksOnTheTimer) {
 // The next screen update takes the symbol off, and the blinking stops with it.
 TEST_F(Effects, ScreenUpdateRemovesTheComicSymbol) {
   play("*gra S444,4\n*manpu SYM,2,100,50\n*sleep 300\n*gra S0G0,4\n", "700 shot @s.png\n");
-  EXPECT_EQ(pixel(shot("s.png"), 110, 55), (Rgb{0, 255, 0}));
+  EXPECT_EQ(pixel_at(shot("s.png"), 110, 55), (Rgb{0, 255, 0}));
 }
 
 // One step every 10 ms from 20 ms: the shot at 115 ms shows offset 10.
@@ -219,10 +209,10 @@ TEST_F(Effects, ScrollMovesTheWindowOverThePicture) {
     SCOPED_TRACE(testing::Message() << c.picture << " direction " << c.direction);
     play("*scroll " + std::string(c.picture) + "," + std::to_string(c.direction) + ",10,4\n",
          "115 shot @mid.png\n120 dump @mid.json\n3000 shot @end.png\n3000 dump @end.json\n");
-    EXPECT_EQ(pixel(shot("mid.png"), 0, 0), scroll_pixel(c.x10, c.y10));
-    EXPECT_EQ(pixel(shot("mid.png"), 799, 599), scroll_pixel(c.x10 + 799, c.y10 + 599));
-    EXPECT_EQ(pixel(shot("end.png"), 0, 0), scroll_pixel(c.xend, c.yend));
-    EXPECT_EQ(pixel(shot("end.png"), 799, 599), scroll_pixel(c.xend + 799, c.yend + 599));
+    EXPECT_EQ(pixel_at(shot("mid.png"), 0, 0), scroll_pixel(c.x10, c.y10));
+    EXPECT_EQ(pixel_at(shot("mid.png"), 799, 599), scroll_pixel(c.x10 + 799, c.y10 + 599));
+    EXPECT_EQ(pixel_at(shot("end.png"), 0, 0), scroll_pixel(c.xend, c.yend));
+    EXPECT_EQ(pixel_at(shot("end.png"), 799, 599), scroll_pixel(c.xend + 799, c.yend + 599));
     EXPECT_EQ(dump("mid.json")["script"]["screen_type"], std::string(c.picture) == "EXACT" ? 0 : 7);
     EXPECT_EQ(dump("end.json")["script"]["screen_type"], 0);
   }
@@ -233,18 +223,18 @@ TEST_F(Effects, AnimShowsEachFrameAtItsTime) {
   play("*gra S808,4\n*anim MOV,100,50,0\n*effect show\n",
        "50 shot @f1.png\n150 shot @f2.png\n250 shot @f3.png\n350 shot @f4.png\n620 shot @frame.png\n",
        ":SHOW\nF000,100,F,200\n");
-  expect_grey(pixel(shot("f1.png"), 140, 80), 150, "frame 1");
+  expect_grey(pixel_at(shot("f1.png"), 140, 80), 150, "frame 1");
   const Surface f2 = shot("f2.png"), f3 = shot("f3.png");
-  expect_grey(pixel(f2, 125, 75), 0, "frame 2 inside the partial picture");
-  expect_grey(pixel(f2, 105, 55), 150, "frame 2 outside it");
-  expect_grey(pixel(f3, 125, 75), 0, "hold");
-  expect_grey(pixel(f3, 105, 55), 150, "hold");
-  expect_grey(pixel(shot("f4.png"), 125, 75), 250, "frame 4");
-  EXPECT_EQ(pixel(shot("f4.png"), 99, 50), (Rgb{128, 0, 128}));
+  expect_grey(pixel_at(f2, 125, 75), 0, "frame 2 inside the partial picture");
+  expect_grey(pixel_at(f2, 105, 55), 150, "frame 2 outside it");
+  expect_grey(pixel_at(f3, 125, 75), 0, "hold");
+  expect_grey(pixel_at(f3, 105, 55), 150, "hold");
+  expect_grey(pixel_at(shot("f4.png"), 125, 75), 250, "frame 4");
+  EXPECT_EQ(pixel_at(shot("f4.png"), 99, 50), (Rgb{128, 0, 128}));
   // The last picture stayed in the frame surface: showing the frame brings it back.
   const Surface frame = shot("frame.png");
-  expect_grey(pixel(frame, 179, 109), 250, "the frame after the movie");
-  EXPECT_EQ(pixel(frame, 180, 110), (Rgb{128, 0, 128}));
+  expect_grey(pixel_at(frame, 179, 109), 250, "the frame after the movie");
+  EXPECT_EQ(pixel_at(frame, 180, 110), (Rgb{128, 0, 128}));
 }
 
 TEST_F(Effects, AClickEndsOnlyASkippableAnim) {
@@ -253,7 +243,7 @@ TEST_F(Effects, AClickEndsOnlyASkippableAnim) {
     play("*gra S808,4\n*anim MOV,100,50," + std::string(skippable ? "1" : "0") + "\n",
          "150 click 5 5\n250 shot @s.png\n250 dump @d.json\n");
     // The click arrives at 220 ms, with frame 2 drawn; a stop draws the last frame.
-    const Rgb c = pixel(shot("s.png"), 125, 75);
+    const Rgb c = pixel_at(shot("s.png"), 125, 75);
     expect_grey(c, skippable ? 250 : 0, "after the click");
     EXPECT_EQ(dump("d.json")["S"][36], skippable ? 1 : 0);
   }
@@ -273,13 +263,13 @@ TEST_F(Effects, EfxanimDrawsMaskedPicturesOverTheFrame) {
   const Rgb ground{64, 64, 64}, red{254, 0, 0}, blue{0, 0, 254};
   play("*gra S444,4\n*efxanim FX,50,1,0\n", "50 shot @second.png\n200 shot @end.png\n");
   const Surface second = shot("second.png");
-  EXPECT_EQ(pixel(second, 0, 0), red);
-  EXPECT_EQ(pixel(second, 399, 599), red);
-  EXPECT_EQ(pixel(second, 400, 0), ground);
-  EXPECT_EQ(pixel(shot("end.png"), 10, 10), ground);
+  EXPECT_EQ(pixel_at(second, 0, 0), red);
+  EXPECT_EQ(pixel_at(second, 399, 599), red);
+  EXPECT_EQ(pixel_at(second, 400, 0), ground);
+  EXPECT_EQ(pixel_at(shot("end.png"), 10, 10), ground);
   // Without a list the numbers run from 0: FX_001 is the second picture.
   play("*gra S444,4\n*efxanim FX,50\n", "50 shot @second.png\n");
-  EXPECT_EQ(pixel(shot("second.png"), 700, 300), blue);
+  EXPECT_EQ(pixel_at(shot("second.png"), 700, 300), blue);
 }
 
 // One sprite of the one-sprite layout from x 400 to 600 in 10 steps of 30 ms:
@@ -289,12 +279,12 @@ TEST_F(Effects, SprmvMovesSpritesStepByStep) {
   // The shot at 100 ms shows step 3: x 460, the 40-pixel sprite over 440-479.
   const Rgb sprite{254, 0, 0}, ground{64, 64, 64};
   const Surface mid = shot("mid.png"), end = shot("end.png");
-  EXPECT_EQ(pixel(mid, 440, 10), sprite);
-  EXPECT_EQ(pixel(mid, 479, 10), sprite);
-  EXPECT_EQ(pixel(mid, 439, 10), ground);
-  EXPECT_EQ(pixel(mid, 480, 10), ground);
-  EXPECT_EQ(pixel(end, 580, 99), sprite);
-  EXPECT_EQ(pixel(end, 579, 99), ground);
+  EXPECT_EQ(pixel_at(mid, 440, 10), sprite);
+  EXPECT_EQ(pixel_at(mid, 479, 10), sprite);
+  EXPECT_EQ(pixel_at(mid, 439, 10), ground);
+  EXPECT_EQ(pixel_at(mid, 480, 10), ground);
+  EXPECT_EQ(pixel_at(end, 580, 99), sprite);
+  EXPECT_EQ(pixel_at(end, 579, 99), ground);
   EXPECT_EQ(dump("d.json")["S"][80], 600);
   EXPECT_EQ(dump("d.json")["S"][19], 0);
 }
@@ -327,8 +317,8 @@ TEST_F(Effects, SprmvEndsAtTheTargetsAndInitRestoresTheLayout) {
 // script goes on at the next idle call.
 TEST_F(Effects, ShakeTakesItsMoves) {
   play("*gra S444,4\n*shake 0,20,50\n*gra SGGG,4\n", "500 shot @during.png\n530 shot @after.png\n");
-  EXPECT_EQ(pixel(shot("during.png"), 400, 300), (Rgb{64, 64, 64}));
-  EXPECT_EQ(pixel(shot("after.png"), 400, 300), (Rgb{255, 255, 255}));
+  EXPECT_EQ(pixel_at(shot("during.png"), 400, 300), (Rgb{64, 64, 64}));
+  EXPECT_EQ(pixel_at(shot("after.png"), 400, 300), (Rgb{255, 255, 255}));
 }
 
 // Period 5 idle calls: the idle counter reaches 5 at 80 ms, 10 at 180 ms, 15 at
@@ -337,22 +327,35 @@ TEST_F(Effects, BackgroundAnimationFollowsTheIdleLoop) {
   play("*gra S444,4\n*bg_anim 5,BGA,BGB\n",
        "50 shot @before.png\n150 shot @b.png\n250 shot @a.png\n350 shot @b2.png\n");
   const Rgb a{200, 0, 0}, b{0, 200, 0};
-  EXPECT_EQ(pixel(shot("before.png"), 400, 300), (Rgb{64, 64, 64}));
-  EXPECT_EQ(pixel(shot("b.png"), 400, 300), b);
-  EXPECT_EQ(pixel(shot("a.png"), 400, 300), a);
-  EXPECT_EQ(pixel(shot("b2.png"), 400, 300), b);
+  EXPECT_EQ(pixel_at(shot("before.png"), 400, 300), (Rgb{64, 64, 64}));
+  EXPECT_EQ(pixel_at(shot("b.png"), 400, 300), b);
+  EXPECT_EQ(pixel_at(shot("a.png"), 400, 300), a);
+  EXPECT_EQ(pixel_at(shot("b2.png"), 400, 300), b);
   // A sequence: 1, 1, 0.
   play("*gra S444,4\n*bg_anim 5,BGA,BGB,#110\n", "150 shot @1.png\n250 shot @2.png\n350 shot @3.png\n");
-  EXPECT_EQ(pixel(shot("1.png"), 0, 0), b);
-  EXPECT_EQ(pixel(shot("2.png"), 0, 0), a);
-  EXPECT_EQ(pixel(shot("3.png"), 0, 0), b);
+  EXPECT_EQ(pixel_at(shot("1.png"), 0, 0), b);
+  EXPECT_EQ(pixel_at(shot("2.png"), 0, 0), a);
+  EXPECT_EQ(pixel_at(shot("3.png"), 0, 0), b);
+}
+
+// The scene form over a picture whose pixels name their place: frame 0 is the
+// scene; frame 1 is the scene shifted down by 4, each row r then the even blend
+// (weight 128) of frame rows r and r + 4; the last 4 rows keep the shifted scene.
+TEST_F(Effects, BackgroundAnimationBuildsFramesFromTheScene) {
+  play("*gra AGRAD,4\n*bg_anim OFS,5,0,0,0,128,0,4\n", "150 shot @one.png\n250 shot @zero.png\n");
+  const Surface one = shot("one.png"), zero = shot("zero.png");
+  // Green is y mod 256: (54 x 128 + 50 x 128) >> 8 = 52.
+  EXPECT_EQ(pixel_at(one, 100, 50), (Rgb{100, 52, 0}));
+  EXPECT_EQ(pixel_at(one, 300, 597), scroll_pixel(300, 593));
+  EXPECT_EQ(pixel_at(zero, 100, 50), scroll_pixel(100, 50));
+  EXPECT_EQ(pixel_at(zero, 300, 597), scroll_pixel(300, 597));
 }
 
 // END at 140 ms, while BGB shows: it becomes the background and nothing moves on.
 TEST_F(Effects, BackgroundAnimationEndKeepsTheFrameShowing) {
   play("*gra S444,4\n*bg_anim 5,BGA,BGB\n*sleep 150\n*bg_anim end\n",
        "250 shot @s.png\n250 dump @d.json\n");
-  EXPECT_EQ(pixel(shot("s.png"), 400, 300), (Rgb{0, 200, 0}));
+  EXPECT_EQ(pixel_at(shot("s.png"), 400, 300), (Rgb{0, 200, 0}));
   EXPECT_EQ(dump("d.json")["layers"]["background"], "BGB");
 }
 
@@ -361,13 +364,13 @@ TEST_F(Effects, BackgroundAnimationEndKeepsTheFrameShowing) {
 // default mask would have it.
 TEST_F(Effects, WipesetGivesTransitionFiveItsMask) {
   play("*gra S000,4\n*gra SGGG,5\n", "604 shot @s.png\n");
-  const Rgb plain = pixel(shot("s.png"), 100, 300);
-  EXPECT_EQ(pixel(shot("s.png"), 700, 300), plain);
+  const Rgb plain = pixel_at(shot("s.png"), 100, 300);
+  EXPECT_EQ(pixel_at(shot("s.png"), 700, 300), plain);
   EXPECT_NE(plain, (Rgb{254, 254, 254}));
   // wipeset ends the step: everything after it comes one idle call (20 ms) later.
   play("*wipeset WM\n*gra S000,4\n*gra SGGG,5\n", "624 shot @s.png\n");
-  EXPECT_EQ(pixel(shot("s.png"), 100, 300), plain);
-  EXPECT_EQ(pixel(shot("s.png"), 700, 300), (Rgb{254, 254, 254}));
+  EXPECT_EQ(pixel_at(shot("s.png"), 100, 300), plain);
+  EXPECT_EQ(pixel_at(shot("s.png"), 700, 300), (Rgb{254, 254, 254}));
 }
 
 }  // namespace
