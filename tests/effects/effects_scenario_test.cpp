@@ -84,6 +84,13 @@ std::string movie(bool with_sound) {
   return bytes(build_animation(a));
 }
 
+// A header that claims 1000 frames in a member of 40 bytes.
+std::string liar() {
+  Bytes b(40, 0);
+  b[0] = 0xE8, b[1] = 0x03, b[4] = 100;
+  return bytes(b);
+}
+
 // JPEG greys come back within a step or two.
 void expect_grey(const Rgb& c, int v, const std::string& where) {
   EXPECT_LE(std::abs(c.r - v), 3) << where << " " << c;
@@ -118,7 +125,7 @@ class Effects : public ::testing::Test {
                                         {"M02.png", png(solid_picture(40, 100, {255, 255, 255}))},
                                         {"WM.png", png(half_mask())},
                                         {"BGB.png", png(solid_picture(800, 600, {0, 200, 0}))}}},
-                            {"vs_anim", {{"MOV", movie(false)}, {"MOVS", movie(true)}}}}));
+                            {"vs_anim", {{"MOV", movie(false)}, {"MOVS", movie(true)}, {"LIAR", liar()}}}}));
   }
   static void TearDownTestSuite() {
     delete assets_;
@@ -246,6 +253,31 @@ TEST_F(Effects, AClickEndsOnlyASkippableAnim) {
     const Rgb c = pixel_at(shot("s.png"), 125, 75);
     expect_grey(c, skippable ? 250 : 0, "after the click");
     EXPECT_EQ(dump("d.json")["S"][36], skippable ? 1 : 0);
+  }
+}
+
+// The double-size form: each 80 x 60 frame scaled to 160 x 120 at (0, 0), the
+// frame surface white behind it, and the setting AnimQuality on afterwards.
+TEST_F(Effects, AnimqDoublesTheFramesOverAWhiteFrame) {
+  play("*gra S808,4\n*animq MOV,0,0,0\n*effect show\n",
+       "50 shot @f1.png\n150 shot @f2.png\n620 shot @frame.png\n620 dump @d.json\n", ":SHOW\nF000,100,F,200\n");
+  const Surface f1 = shot("f1.png"), f2 = shot("f2.png");
+  expect_grey(pixel_at(f1, 10, 10), 150, "frame 1");
+  expect_grey(pixel_at(f1, 158, 116), 150, "frame 1");
+  EXPECT_EQ(pixel_at(f1, 160, 10), (Rgb{128, 0, 128}));
+  expect_grey(pixel_at(f2, 40, 40), 0, "the partial frame at twice its offset");
+  expect_grey(pixel_at(f2, 10, 10), 150, "beside the partial frame");
+  EXPECT_EQ(pixel_at(shot("frame.png"), 400, 300), (Rgb{255, 255, 255}));
+  EXPECT_EQ(dump("d.json")["settings"]["AnimQuality"], 1);
+}
+
+// A name no archive has, or a member whose tables cannot fit: nothing plays and
+// the next line runs at the next idle call.
+TEST_F(Effects, AnimWithoutAPlayableMemberDoesNothing) {
+  for (const char* name : {"NOPE", "LIAR"}) {
+    SCOPED_TRACE(name);
+    play("*gra S808,4\n*anim " + std::string(name) + ",0,0,1\n*gra SGGG,4\n", "70 shot @s.png\n");
+    EXPECT_EQ(pixel_at(shot("s.png"), 10, 10), (Rgb{255, 255, 255}));
   }
 }
 
