@@ -27,8 +27,9 @@ void ask_quit_after_transition(TForm1& engine);
 
 // Single steps of the transitions, drawn from the previous frame and the frame
 // surface onto the screen without waiting: for measuring. The tile order, the
-// line pieces and the level table are kept between steps, as a running
-// transition keeps them.
+// line pieces and the level mix are kept between steps, and after the first
+// step the partial transitions show only what a step changes, as a running
+// transition does.
 class TransitionSteps {
  public:
   explicit TransitionSteps(TForm1& engine);

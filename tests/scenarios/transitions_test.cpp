@@ -200,13 +200,19 @@ TEST_F(Transitions, EachStepShowsWhatItsRuleDraws) {
   }
 }
 
-// The tile order is the permutation drawn from the seed after the one number the
-// stepping idle call takes.
-TEST_F(Transitions, TileDissolveFollowsTheSeededOrder) {
-  play(kBlackToWhite + "8\n", std::to_string(kStart + 20 * 20) + " shot @s.png\n");
+// The engine's generator as a transition of the plays below finds it: seeded
+// with 3, after the one number the stepping idle call takes.
+Random generator_at_transition() {
   Random random;
   random.seed(3);
   random.next();
+  return random;
+}
+
+// The tile order is the permutation drawn from the seed.
+TEST_F(Transitions, TileDissolveFollowsTheSeededOrder) {
+  play(kBlackToWhite + "8\n", std::to_string(kStart + 20 * 20) + " shot @s.png\n");
+  Random random = generator_at_transition();
   std::array<int, 100> order;
   for (int i = 0; i < 100; ++i) order[static_cast<size_t>(i)] = i;
   for (int i = 0; i < 100; ++i) std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(random.below(100))]);
@@ -227,9 +233,7 @@ TEST_F(Transitions, TileDissolveFollowsTheSeededOrder) {
 // cuts are drawn, and 24 of them are shown a step.
 TEST_F(Transitions, LinePiecesFollowTheSeededCutsAndOrder) {
   play(kBlackToWhite + "14\n", std::to_string(kStart + 10 * 20) + " shot @s.png\n");
-  Random random;
-  random.seed(3);
-  random.next();
+  Random random = generator_at_transition();
   std::array<int, 600> cut;
   for (int& c : cut) c = 20 + random.below(600);
   std::array<int, 1200> pieces;
