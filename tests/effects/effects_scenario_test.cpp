@@ -383,6 +383,16 @@ TEST_F(Effects, BackgroundAnimationBuildsFramesFromTheScene) {
   EXPECT_EQ(pixel_at(zero, 300, 597), scroll_pixel(300, 597));
 }
 
+// ">" plays the sequence once at once, a frame per period x 30 ms (20, 50, 80 ms),
+// and leaves the animation off.
+TEST_F(Effects, BackgroundAnimationPlaysOnce) {
+  play("*gra S444,4\n*bg_anim 1,BGA,BGB,>010\n", "40 shot @1.png\n60 shot @2.png\n300 shot @after.png\n");
+  EXPECT_EQ(pixel_at(shot("1.png"), 400, 300), (Rgb{0, 200, 0}));
+  EXPECT_EQ(pixel_at(shot("2.png"), 400, 300), (Rgb{200, 0, 0}));
+  // Nothing advances afterwards: the last frame shown stays.
+  EXPECT_EQ(pixel_at(shot("after.png"), 400, 300), (Rgb{200, 0, 0}));
+}
+
 // END at 140 ms, while BGB shows: it becomes the background and nothing moves on.
 TEST_F(Effects, BackgroundAnimationEndKeepsTheFrameShowing) {
   play("*gra S444,4\n*bg_anim 5,BGA,BGB\n*sleep 150\n*bg_anim end\n",
