@@ -91,49 +91,78 @@ void ThreeInputPass(benchmark::State& state) {
 }
 BENCHMARK(ThreeInputPass);
 
+// The masked draws read the destination, a picture and a mask and write the
+// destination back: two inputs into a third that is read as well.
+void InPlaceThreeInputPass(benchmark::State& state) {
+  Pictures& p = pictures();
+  for (auto _ : state) {
+    combine(p.out.data(), p.b.data(), p.mask.data(), p.a.size_bytes(), p.out.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(InPlaceThreeInputPass);
+
 using Kernel = std::function<void(Pictures&, const RowKernels&)>;
 
-const std::vector<std::pair<std::string, Kernel>>& kernels() {
-  static const std::vector<std::pair<std::string, Kernel>> list = {
+struct Entry {
+  std::string name;
+  Kernel run;
+  // The pass that moves the same amount of data and does nothing else.
+  const char* data_reference;
+};
+
+const std::vector<Entry>& kernels() {
+  static const std::vector<Entry> list = {
       {"FrameCrossfade",
-       [](Pictures& p, const RowKernels& k) { mmx::frame_crossfade(p.a, p.b, 100, p.out, k); }},
+       [](Pictures& p, const RowKernels& k) { mmx::frame_crossfade(p.a, p.b, 100, p.out, k); },
+       "TwoInputPass"},
       {"TileCrossfade",
        [](Pictures& p, const RowKernels& k) {
          for (int y = 0; y < 600; y += 60)
            for (int x = 0; x < 800; x += 80) mmx::tile_crossfade(p.a, p.b, x, y, 77, p.out, k);
-       }},
+       },
+       "TwoInputPass"},
       {"FrameMaskBlend",
-       [](Pictures& p, const RowKernels& k) { mmx::frame_mask_blend(p.a, p.b, p.mask, p.out, k); }},
+       [](Pictures& p, const RowKernels& k) { mmx::frame_mask_blend(p.a, p.b, p.mask, p.out, k); },
+       "ThreeInputPass"},
       {"RowMaskBlend",
        [](Pictures& p, const RowKernels& k) {
          for (int y = 0; y < 600; ++y)
            mmx::row_mask_blend(p.a.row(y), p.b.row(y), p.mask.row(y), 300, p.out.row(y), k);
-       }},
+       },
+       "ThreeInputPass"},
       {"WeightedRowBlend",
        [](Pictures& p, const RowKernels& k) {
          mmx::WeightedRowBlend w;
          w.set_blend_weight(90);
          for (int y = 0; y < 600; ++y) w.blend(p.a.row(y), p.b.row(y), 300, p.out.row(y), k);
-       }},
+       },
+       "TwoInputPass"},
       {"PixelCountBlend",
        [](Pictures& p, const RowKernels& k) {
          for (int y = 0; y < 600; ++y)
            mmx::pixel_count_blend(p.a.row(y), p.b.row(y), 800, 60, p.out.row(y), k);
-       }},
+       },
+       "TwoInputPass"},
       {"BrightnessScale",
-       [](Pictures& p, const RowKernels& k) { mmx::brightness_scale(p.a, p.out, 180, k); }},
+       [](Pictures& p, const RowKernels& k) { mmx::brightness_scale(p.a, p.out, 180, k); },
+       "Memcpy"},
       {"AddConstant",
-       [](Pictures& p, const RowKernels& k) { mmx::add_constant(p.a, p.out, 40, k); }},
+       [](Pictures& p, const RowKernels& k) { mmx::add_constant(p.a, p.out, 40, k); }, "Memcpy"},
       {"SubtractConstant",
-       [](Pictures& p, const RowKernels& k) { mmx::subtract_constant(p.a, p.out, 40, k); }},
+       [](Pictures& p, const RowKernels& k) { mmx::subtract_constant(p.a, p.out, 40, k); },
+       "Memcpy"},
       {"SeparateMaskDraw",
        [](Pictures& p, const RowKernels& k) {
          mmx::separate_mask_draw(p.out, p.b, p.mask, 0, 0, k);
-       }},
+       },
+       "InPlaceThreeInputPass"},
       {"SideBySideDraw",
-       [](Pictures& p, const RowKernels& k) { mmx::side_by_side_draw(p.out, 0, p.wide, 0, k); }},
+       [](Pictures& p, const RowKernels& k) { mmx::side_by_side_draw(p.out, 0, p.wide, 0, k); },
+       "InPlaceThreeInputPass"},
       {"StackedDraw",
-       [](Pictures& p, const RowKernels& k) { mmx::stacked_draw(p.out, 0, p.tall, 0, k); }},
+       [](Pictures& p, const RowKernels& k) { mmx::stacked_draw(p.out, 0, p.tall, 0, k); },
+       "InPlaceThreeInputPass"},
   };
   return list;
 }
@@ -142,7 +171,7 @@ const std::vector<const RowKernels*> forms = {&mmx::reference_kernels(), &mmx::s
                                               &mmx::avx2_kernels()};
 
 void register_kernels() {
-  for (const auto& [name, run] : kernels())
+  for (const auto& [name, run, reference] : kernels())
     for (const RowKernels* k : forms) {
       if (k == &mmx::avx2_kernels() && !mmx::has_avx2()) continue;
       benchmark::RegisterBenchmark((name + "/" + k->name).c_str(),
@@ -178,11 +207,34 @@ BENCHMARK(PresentFrame);
 int main(int argc, char** argv) {
   register_kernels();
   std::printf("fast form: %s\n", mmx::kernels().name);
+  // Unless told otherwise: repeated, in random order, and the medians compared,
+  // so that a change of the machine's load between two benchmarks does not
+  // show as a ratio.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5",
+              interleaving = "--benchmark_enable_random_interleaving=true",
+              aggregates = "--benchmark_report_aggregates_only=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given = given || std::strstr(argv[i], "repetitions");
+  if (!given) {
+    args.push_back(repetitions.data());
+    args.push_back(interleaving.data());
+    args.push_back(aggregates.data());
+  }
+  int count = static_cast<int>(args.size());
   std::vector<std::pair<std::string, std::string>> pairs;
-  for (const auto& [name, run] : kernels())
+  for (const auto& [name, run, reference] : kernels())
     for (const RowKernels* k : forms) pairs.emplace_back(name + "/" + k->name, "Memcpy");
   pairs.emplace_back("PresentFrame", "Memcpy");
   pairs.emplace_back("TwoInputPass", "Memcpy");
   pairs.emplace_back("ThreeInputPass", "Memcpy");
-  vestra::bench::run_with_ratios(argc, argv, pairs);
+  pairs.emplace_back("InPlaceThreeInputPass", "Memcpy");
+  auto ns = vestra::bench::run_with_ratios(count, args.data(), pairs);
+  // Beside the pass that moves the same data: how much the arithmetic adds.
+  for (const auto& [name, run, reference] : kernels())
+    for (const RowKernels* k : forms) {
+      const std::string full = name + "/" + k->name;
+      if (ns.count(full) && ns[reference] > 0)
+        std::printf("%s/vs_%s ratio=%.3f\n", full.c_str(), reference, ns[full] / ns[reference]);
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the registered benchmarks and prints one "NAME ratio=R" line for each
 // (name, reference) pair: the figure beside a reference measured in the same run.
-// Gives every benchmark's time in nanoseconds, for callers that print more.
+// Gives every benchmark's time in nanoseconds (the median when repeated), for
+// callers that print more.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,7 +19,15 @@ inline std::map<std::string, double> run_with_ratios(int argc, char** argv,
   struct Collect : benchmark::ConsoleReporter {
     std::map<std::string, double> ns;
     void ReportRuns(const std::vector<Run>& runs) override {
-      for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+      for (const auto& r : runs) {
+        // With repetitions, the median stands for the benchmark: the load of a
+        // shared machine changes between runs.
+        if (r.run_type == Run::RT_Aggregate) {
+          if (r.aggregate_name == "median") ns[r.run_name.str()] = r.GetAdjustedRealTime();
+        } else if (!ns.count(r.benchmark_name()) || r.repetitions <= 1) {
+          ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
+      }
       ConsoleReporter::ReportRuns(runs);
     }
   } reporter;

@@ -114,12 +114,16 @@ inline __m128i scale16(__m128i s, __m128i v) {
   return _mm_or_si128(e, _mm_andnot_si128(_mm_set1_epi16(0x00FF), o));
 }
 
-// Stores step(i) for each 16-byte step of n >= 16 bytes, the last one ending at n.
+// Stores step(i) for each 16-byte step of n >= 16 bytes, the last one ending at
+// n. The steps run in address order; the last one and the one it overlaps are
+// both computed before either is stored.
 template <typename Step, typename Store>
 inline void steps16(size_t n, Step&& step, Store&& store) {
   const size_t last = n - 16;
+  size_t i = 0;
+  for (; i + 16 <= last; i += 16) store(i, step(i));
   const __m128i tail = step(last);
-  for (size_t i = 0; i < last; i += 16) store(i, step(i));
+  if (i < last) store(i, step(i));
   store(last, tail);
 }
 
@@ -199,37 +203,41 @@ AVX2 inline void store32(uint8_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-AVX2 inline __m256i high_bytes32(__m256i even, __m256i odd) {
-  return _mm256_or_si256(_mm256_srli_epi16(even, 8),
-                         _mm256_andnot_si256(_mm256_set1_epi16(0x00FF), odd));
-}
+// The two blends multiply and add each pair of bytes in one step (pmaddubsw):
+// the pair of a picture byte from each input, taken as signed (x - 128), and
+// the pair of weights as unsigned bytes. The bias comes out exactly:
+//   (256 - a)(p - 128) + a(q - 128) = q*a + p*(256 - a) - 32768
+//   m(b - 128) + (255 - m)(a - 128) = a*(255 - m) + b*m - 32640
+// and both sums lie in the signed 16-bit range, so nothing saturates.
 
+// `w` holds the pairs 256 - a, a, for 1 <= a <= 255.
 AVX2 inline __m256i weigh32(__m256i p, __m256i q, __m256i w) {
-  const __m256i lo = _mm256_set1_epi16(0x00FF);
-  __m256i de = _mm256_sub_epi16(_mm256_and_si256(q, lo), _mm256_and_si256(p, lo));
-  __m256i dd = _mm256_sub_epi16(_mm256_srli_epi16(q, 8), _mm256_srli_epi16(p, 8));
-  return _mm256_add_epi8(p, high_bytes32(_mm256_mullo_epi16(de, w), _mm256_mullo_epi16(dd, w)));
-}
-
-AVX2 inline __m256i mask_delta32(__m256i a, __m256i b, __m256i m) {
-  const __m256i lo = _mm256_set1_epi16(0x00FF);
-  __m256i ae = _mm256_and_si256(a, lo), ao = _mm256_srli_epi16(a, 8);
-  __m256i te = _mm256_sub_epi16(
-      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(b, lo), ae), _mm256_and_si256(m, lo)),
-      ae);
-  __m256i to = _mm256_sub_epi16(
-      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(b, 8), ao), _mm256_srli_epi16(m, 8)),
-      ao);
-  return high_bytes32(te, to);
+  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i ps = _mm256_xor_si256(p, bias), qs = _mm256_xor_si256(q, bias);
+  const __m256i lo = _mm256_maddubs_epi16(w, _mm256_unpacklo_epi8(ps, qs));
+  const __m256i hi = _mm256_maddubs_epi16(w, _mm256_unpackhi_epi8(ps, qs));
+  // (sum >> 8) + 128 is the result: shifted as signed, packed, the bias flipped back.
+  return _mm256_xor_si256(
+      _mm256_packs_epi16(_mm256_srai_epi16(lo, 8), _mm256_srai_epi16(hi, 8)), bias);
 }
 
 AVX2 inline __m256i mask32(__m256i a, __m256i b, __m256i m) {
-  return _mm256_add_epi8(a, mask_delta32(a, b, m));
+  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i inverse = _mm256_xor_si256(m, _mm256_set1_epi8(static_cast<char>(0xFF)));
+  const __m256i as = _mm256_xor_si256(a, bias), bs = _mm256_xor_si256(b, bias);
+  const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(m, inverse),
+                                          _mm256_unpacklo_epi8(bs, as));
+  const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(m, inverse),
+                                          _mm256_unpackhi_epi8(bs, as));
+  const __m256i unbias = _mm256_set1_epi16(32640);
+  return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, unbias), 8),
+                             _mm256_srli_epi16(_mm256_add_epi16(hi, unbias), 8));
 }
 
+// A group of 8 bytes whose mask is all 0 keeps a.
 AVX2 inline __m256i mask_groups32(__m256i a, __m256i b, __m256i m) {
-  __m256i clear = _mm256_cmpeq_epi64(m, _mm256_setzero_si256());
-  return _mm256_add_epi8(a, _mm256_andnot_si256(clear, mask_delta32(a, b, m)));
+  const __m256i clear = _mm256_cmpeq_epi64(m, _mm256_setzero_si256());
+  return _mm256_blendv_epi8(mask32(a, b, m), a, clear);
 }
 
 AVX2 inline __m256i scale32(__m256i s, __m256i v) {
@@ -242,20 +250,27 @@ AVX2 inline __m256i scale32(__m256i s, __m256i v) {
 template <typename Step, typename Store>
 AVX2 inline void steps32(size_t n, Step&& step, Store&& store) {
   const size_t last = n - 32;
-  const __m256i end = step(last);
   size_t i = 0;
-  for (; i + 32 < last; i += 64) {
+  for (; i + 64 <= last; i += 64) {
     __m256i x = step(i), y = step(i + 32);
     store(i, x);
     store(i + 32, y);
   }
+  if (i + 32 <= last) store(i, step(i)), i += 32;
+  const __m256i end = step(last);
   if (i < last) store(i, step(i));
   store(last, end);
 }
 
 AVX2 void avx2_weighted(const uint8_t* p, const uint8_t* q, size_t n, int a, uint8_t* out) {
   if (n < 32) return tail(), sse2_weighted(p, q, n, a, out);
-  const __m256i w = _mm256_set1_epi16(static_cast<short>(a));
+  if (a <= 0 || a >= 256) {
+    // The weights 256 and 0 do not fit the byte pairs; the result is one input.
+    const uint8_t* from = a <= 0 ? p : q;
+    if (from != out) std::memmove(out, from, n);
+    return;
+  }
+  const __m256i w = _mm256_set1_epi16(static_cast<short>(a << 8 | (256 - a)));
   steps32(
       n, [&](size_t i) AVX2 { return weigh32(load32(p + i), load32(q + i), w); },
       [&](size_t i, __m256i v) AVX2 { store32(out + i, v); });
@@ -275,20 +290,34 @@ AVX2 void avx2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* 
                              uint8_t* out) {
   const size_t n = groups * 8;
   if (n < 32) return tail(), sse2_masked_groups(a, b, m, groups, out);
+  // A step whose mask is all 0 is a as it is: nothing to compute, and in place
+  // nothing to store either.
   const bool in_place = out == a;
+  auto clear = [&](size_t i) AVX2 {
+    const __m256i mv = load32(m + i);
+    return _mm256_testz_si256(mv, mv);
+  };
   auto step = [&](size_t i) AVX2 {
-    __m256i mv = load32(m + i), av = load32(a + i);
-    if (_mm256_testz_si256(mv, mv)) return av;
-    return mask_groups32(av, load32(b + i), mv);
+    return mask_groups32(load32(a + i), load32(b + i), load32(m + i));
   };
-  auto store = [&](size_t i, __m256i v) AVX2 {
-    if (in_place) {
-      __m256i mv = load32(m + i);
-      if (_mm256_testz_si256(mv, mv)) return;
-    }
-    store32(out + i, v);
+  auto run = [&](size_t i) AVX2 {
+    if (!clear(i))
+      store32(out + i, step(i));
+    else if (!in_place)
+      store32(out + i, load32(a + i));
   };
-  steps32(n, step, store);
+  const size_t last = n - 32;
+  size_t i = 0;
+  for (; i + 32 <= last; i += 32) run(i);
+  if (i < last) {
+    // The last step overlaps this one: both are computed before either is stored.
+    const bool skip_i = clear(i) && in_place, skip_last = clear(last) && in_place;
+    const __m256i x = step(i), y = step(last);
+    if (!skip_i) store32(out + i, x);
+    if (!skip_last) store32(out + last, y);
+  } else {
+    run(last);
+  }
   tail();
 }
 
