@@ -123,18 +123,26 @@ TEST_F(SaveGame, SavesGoUnderTheSaveFolderGivenOnTheCommandLine) {
 
 TEST_F(SaveGame, AReadOnlyGameFolderSavesUnderTheDataFolder) {
   TempDir data;
+  // A folder's mode does not stop root; the immutable attribute does.
   ASSERT_EQ(::chmod(game.path().c_str(), 0555), 0);
-  const bool writes_anyway = ::access(game.path().c_str(), W_OK) == 0;
-  if (writes_anyway) {
+  const bool as_root = ::geteuid() == 0;
+  if (as_root && run_program("/usr/bin/chattr", {"+i", game.path().string()}).exit_code != 0) {
     ::chmod(game.path().c_str(), 0755);
-    GTEST_SKIP() << "running as a user whose writes a folder's mode does not stop (root)";
+    GTEST_SKIP() << "running as root on a file system without the immutable attribute";
   }
+  struct Writable {
+    const fs::path& dir;
+    bool as_root;
+    ~Writable() {
+      if (as_root) run_program("/usr/bin/chattr", {"-i", dir.string()});
+      ::chmod(dir.c_str(), 0755);
+    }
+  } writable_again{game.path(), as_root};
   TempDir scratch;
   write_text(scratch / "input.txt", in_game(out.path(), kQuickRound) + "30000 quit\n");
   auto r = run_program(VESTRA_BIN, {"--headless", "--input", (scratch / "input.txt").string(),
                                     "--seed", "3", game.path().string()},
                        {"XDG_DATA_HOME=" + data.path().string()});
-  ::chmod(game.path().c_str(), 0755);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(dump("loaded.json")["V"][1], 1);
   EXPECT_TRUE(fs::exists(data / "vestra/savetest/save/save99.dat"));
