@@ -51,8 +51,14 @@ void ref_subtract(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
   for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(std::max(0, s[i] - v));
 }
 
-constexpr RowKernels kReference{"scalar",  ref_weighted, ref_masked,  ref_masked_groups,
-                                ref_scale, ref_add,      ref_subtract};
+void ref_weighted_rows(const uint8_t* p, size_t ps, const uint8_t* q, size_t qs, size_t n,
+                       size_t rows, int a, uint8_t* out, size_t os) {
+  for (size_t r = 0; r < rows; ++r) ref_weighted(p + r * ps, q + r * qs, n, a, out + r * os);
+}
+
+constexpr RowKernels kReference{"scalar",         ref_weighted, ref_weighted_rows,
+                                ref_masked,       ref_masked_groups, ref_scale,
+                                ref_add,          ref_subtract};
 
 #ifdef VESTRA_X86
 
@@ -185,8 +191,14 @@ void sse2_subtract(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
       [&](size_t i, __m128i r) { store16(out + i, r); });
 }
 
-constexpr RowKernels kSse2{"sse2",     sse2_weighted, sse2_masked,  sse2_masked_groups,
-                           sse2_scale, sse2_add,      sse2_subtract};
+void sse2_weighted_rows(const uint8_t* p, size_t ps, const uint8_t* q, size_t qs, size_t n,
+                        size_t rows, int a, uint8_t* out, size_t os) {
+  for (size_t r = 0; r < rows; ++r) sse2_weighted(p + r * ps, q + r * qs, n, a, out + r * os);
+}
+
+constexpr RowKernels kSse2{"sse2",          sse2_weighted, sse2_weighted_rows,
+                           sse2_masked,     sse2_masked_groups, sse2_scale,
+                           sse2_add,        sse2_subtract};
 
 // --- AVX2: the same arithmetic, 32 bytes per step ---
 
@@ -262,7 +274,9 @@ AVX2 inline void steps32(size_t n, Step&& step, Store&& store) {
   store(last, end);
 }
 
-AVX2 void avx2_weighted(const uint8_t* p, const uint8_t* q, size_t n, int a, uint8_t* out) {
+// One row, leaving the upper register halves to the caller.
+AVX2 inline void avx2_weighted_row(const uint8_t* p, const uint8_t* q, size_t n, int a,
+                                   uint8_t* out) {
   if (n < 32) return tail(), sse2_weighted(p, q, n, a, out);
   if (a <= 0 || a >= 256) {
     // The weights 256 and 0 do not fit the byte pairs; the result is one input.
@@ -274,6 +288,16 @@ AVX2 void avx2_weighted(const uint8_t* p, const uint8_t* q, size_t n, int a, uin
   steps32(
       n, [&](size_t i) AVX2 { return weigh32(load32(p + i), load32(q + i), w); },
       [&](size_t i, __m256i v) AVX2 { store32(out + i, v); });
+}
+
+AVX2 void avx2_weighted(const uint8_t* p, const uint8_t* q, size_t n, int a, uint8_t* out) {
+  avx2_weighted_row(p, q, n, a, out);
+  tail();
+}
+
+AVX2 void avx2_weighted_rows(const uint8_t* p, size_t ps, const uint8_t* q, size_t qs, size_t n,
+                             size_t rows, int a, uint8_t* out, size_t os) {
+  for (size_t r = 0; r < rows; ++r) avx2_weighted_row(p + r * ps, q + r * qs, n, a, out + r * os);
   tail();
 }
 
@@ -308,6 +332,22 @@ AVX2 void avx2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* 
   };
   const size_t last = n - 32;
   size_t i = 0;
+  // Four steps share one test: runs of clear groups are long in sprites, and
+  // one test for every step costs more than it saves.
+  for (; i + 128 <= last; i += 128) {
+    const __m256i m0 = load32(m + i), m1 = load32(m + i + 32), m2 = load32(m + i + 64),
+                  m3 = load32(m + i + 96);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m2, m3));
+    if (_mm256_testz_si256(any, any)) {
+      if (!in_place)
+        for (size_t j = i; j < i + 128; j += 32) store32(out + j, load32(a + j));
+      continue;
+    }
+    store32(out + i, mask_groups32(load32(a + i), load32(b + i), m0));
+    store32(out + i + 32, mask_groups32(load32(a + i + 32), load32(b + i + 32), m1));
+    store32(out + i + 64, mask_groups32(load32(a + i + 64), load32(b + i + 64), m2));
+    store32(out + i + 96, mask_groups32(load32(a + i + 96), load32(b + i + 96), m3));
+  }
   for (; i + 32 <= last; i += 32) run(i);
   if (i < last) {
     // The last step overlaps this one: both are computed before either is stored.
@@ -350,8 +390,9 @@ AVX2 void avx2_subtract(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
 
 #undef AVX2
 
-constexpr RowKernels kAvx2{"avx2",     avx2_weighted, avx2_masked,  avx2_masked_groups,
-                           avx2_scale, avx2_add,      avx2_subtract};
+constexpr RowKernels kAvx2{"avx2",          avx2_weighted, avx2_weighted_rows,
+                           avx2_masked,     avx2_masked_groups, avx2_scale,
+                           avx2_add,        avx2_subtract};
 
 #endif  // VESTRA_X86
 
@@ -410,8 +451,9 @@ void tile_crossfade(const Surface& fresh, const Surface& old, int x, int y, int 
   const int x0 = std::max(x, 0), x1 = std::min(x + 80, w);
   const int y0 = std::max(y, 0), y1 = std::min(y + 60, h);
   const size_t at = row_bytes(x0), n = row_bytes(x1 - x0);
-  for (int r = y0; r < y1; ++r)
-    k.weighted(fresh.row(r) + at, old.row(r) + at, n, e, work.row(r) + at);
+  k.weighted_rows(fresh.row(y0) + at, static_cast<size_t>(fresh.stride()), old.row(y0) + at,
+                  static_cast<size_t>(old.stride()), n, static_cast<size_t>(y1 - y0), e,
+                  work.row(y0) + at, static_cast<size_t>(work.stride()));
 }
 
 void frame_mask_blend(const Surface& a, const Surface& b, const Surface& mask, Surface& out,

@@ -16,6 +16,9 @@ struct RowKernels {
   const char* name;
   // out = (q * a + p * (256 - a)) >> 8, a in 0..256
   void (*weighted)(const uint8_t* p, const uint8_t* q, size_t n, int a, uint8_t* out);
+  // as weighted, on `rows` rows of n bytes a stride apart (the rows of a rectangle)
+  void (*weighted_rows)(const uint8_t* p, size_t p_stride, const uint8_t* q, size_t q_stride,
+                        size_t n, size_t rows, int a, uint8_t* out, size_t out_stride);
   // out = (a * (255 - m) + b * m) >> 8
   void (*masked)(const uint8_t* a, const uint8_t* b, const uint8_t* m, size_t n, uint8_t* out);
   // as masked, over whole groups of 8 bytes; a group whose mask is all 0 gives a
