@@ -207,21 +207,6 @@ BENCHMARK(PresentFrame);
 int main(int argc, char** argv) {
   register_kernels();
   std::printf("fast form: %s\n", mmx::kernels().name);
-  // Unless told otherwise: repeated, in random order, and the medians compared,
-  // so that a change of the machine's load between two benchmarks does not
-  // show as a ratio.
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5",
-              interleaving = "--benchmark_enable_random_interleaving=true",
-              aggregates = "--benchmark_report_aggregates_only=true";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) given = given || std::strstr(argv[i], "repetitions");
-  if (!given) {
-    args.push_back(repetitions.data());
-    args.push_back(interleaving.data());
-    args.push_back(aggregates.data());
-  }
-  int count = static_cast<int>(args.size());
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [name, run, reference] : kernels())
     for (const RowKernels* k : forms) pairs.emplace_back(name + "/" + k->name, "Memcpy");
@@ -229,7 +214,7 @@ int main(int argc, char** argv) {
   pairs.emplace_back("TwoInputPass", "Memcpy");
   pairs.emplace_back("ThreeInputPass", "Memcpy");
   pairs.emplace_back("InPlaceThreeInputPass", "Memcpy");
-  auto ns = vestra::bench::run_with_ratios(count, args.data(), pairs);
+  auto ns = vestra::bench::run_repeated_with_ratios(argc, argv, 5, pairs);
   // Beside the pass that moves the same data: how much the arithmetic adds.
   for (const auto& [name, run, reference] : kernels())
     for (const RowKernels* k : forms) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <span>
 #include <string>
 
 #include "archive/jpeg_picture.h"
@@ -74,8 +75,33 @@ void PackedDecode(benchmark::State& state) {
 }
 BENCHMARK(PackedDecode);
 
+// The stages on their own: the LZ stream into the raster, then the delta stage
+// over it, which is what the encoder chooses for this picture.
+void PackedLzStage(benchmark::State& state) {
+  const Encoded& e = encoded();
+  Bytes raster(e.picture.size_bytes());
+  const auto data = std::span<const uint8_t>(e.packed).subspan(kPackedHeaderSize);
+  for (auto _ : state) {
+    lz_decode(data, raster);
+    benchmark::DoNotOptimize(raster.data());
+  }
+}
+BENCHMARK(PackedLzStage);
+
+void PackedDeltaStage(benchmark::State& state) {
+  Bytes raster(encoded().picture.size_bytes(), 3);
+  for (auto _ : state) {
+    delta_decode(raster);
+    benchmark::DoNotOptimize(raster.data());
+  }
+}
+BENCHMARK(PackedDeltaStage);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  vestra::bench::run_with_ratios(argc, argv, {{"PackedDecode", "JpegDecode"}});
+  vestra::bench::run_repeated_with_ratios(argc, argv, 7,
+                                          {{"PackedDecode", "JpegDecode"},
+                                           {"PackedLzStage", "JpegDecode"},
+                                           {"PackedDeltaStage", "JpegDecode"}});
 }

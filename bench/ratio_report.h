@@ -13,8 +13,8 @@
 
 namespace vestra::bench {
 
-inline std::map<std::string, double> run_with_ratios(int argc, char** argv,
-                            const std::vector<std::pair<std::string, std::string>>& pairs) {
+inline std::map<std::string, double> run_with_ratios(
+    int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& pairs) {
   benchmark::Initialize(&argc, argv);
   struct Collect : benchmark::ConsoleReporter {
     std::map<std::string, double> ns;
@@ -36,6 +36,27 @@ inline std::map<std::string, double> run_with_ratios(int argc, char** argv,
     if (reporter.ns.count(name) && reporter.ns[reference] > 0)
       std::printf("%s ratio=%.3f\n", name.c_str(), reporter.ns[name] / reporter.ns[reference]);
   return reporter.ns;
+}
+
+// As run_with_ratios, each benchmark repeated `times` times in random order and
+// the medians compared (the machine's load changes between two benchmarks),
+// unless the command line asks for repetitions itself.
+inline std::map<std::string, double> run_repeated_with_ratios(
+    int argc, char** argv, int times,
+    const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=" + std::to_string(times),
+              interleaving = "--benchmark_enable_random_interleaving=true",
+              aggregates = "--benchmark_report_aggregates_only=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i)
+    given = given || std::string(argv[i]).find("repetitions") != std::string::npos;
+  if (!given) {
+    args.push_back(repetitions.data());
+    args.push_back(interleaving.data());
+    args.push_back(aggregates.data());
+  }
+  return run_with_ratios(static_cast<int>(args.size()), args.data(), pairs);
 }
 
 }  // namespace vestra::bench

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -163,7 +164,7 @@ struct LzState {
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("lzcnt,bmi,bmi2"))) LzState lz_groups_bmi2(LzState s, const uint8_t* iend,
-                                                                  uint8_t* base, uint8_t* oend) {
+                                                                 uint8_t* base, uint8_t* oend) {
   return lz_groups(s, iend, base, oend);
 }
 #endif
@@ -180,7 +181,12 @@ size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
   uint8_t* op = base;
   uint8_t* const oend = base + out.size();
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool bmi2 = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
+  static const bool bmi2 = [] {
+    // LZCNT is bit 5 of ECX in the extended leaf; BMI2 is asked by name.
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    const bool lzcnt = __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & (1u << 5));
+    return lzcnt && __builtin_cpu_supports("bmi2");
+  }();
   LzState s = (bmi2 ? lz_groups_bmi2 : lz_groups_plain)({ip, op, 0, 0}, iend, base, oend);
 #else
   LzState s = lz_groups_plain({ip, op, 0, 0}, iend, base, oend);

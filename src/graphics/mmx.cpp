@@ -51,14 +51,16 @@ void ref_subtract(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
   for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(std::max(0, s[i] - v));
 }
 
-void ref_weighted_rows(const uint8_t* p, size_t ps, const uint8_t* q, size_t qs, size_t n,
-                       size_t rows, int a, uint8_t* out, size_t os) {
-  for (size_t r = 0; r < rows; ++r) ref_weighted(p + r * ps, q + r * qs, n, a, out + r * os);
+// The rows of a rectangle, one row primitive call each.
+template <void (*Row)(const uint8_t*, const uint8_t*, size_t, int, uint8_t*)>
+void weighted_rows(const uint8_t* p, size_t ps, const uint8_t* q, size_t qs, size_t n, size_t rows,
+                   int a, uint8_t* out, size_t os) {
+  for (size_t r = 0; r < rows; ++r) Row(p + r * ps, q + r * qs, n, a, out + r * os);
 }
 
-constexpr RowKernels kReference{"scalar",         ref_weighted, ref_weighted_rows,
-                                ref_masked,       ref_masked_groups, ref_scale,
-                                ref_add,          ref_subtract};
+constexpr RowKernels kReference{"scalar",   ref_weighted,      weighted_rows<ref_weighted>,
+                                ref_masked, ref_masked_groups, ref_scale,
+                                ref_add,    ref_subtract};
 
 #ifdef VESTRA_X86
 
@@ -191,14 +193,9 @@ void sse2_subtract(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
       [&](size_t i, __m128i r) { store16(out + i, r); });
 }
 
-void sse2_weighted_rows(const uint8_t* p, size_t ps, const uint8_t* q, size_t qs, size_t n,
-                        size_t rows, int a, uint8_t* out, size_t os) {
-  for (size_t r = 0; r < rows; ++r) sse2_weighted(p + r * ps, q + r * qs, n, a, out + r * os);
-}
-
-constexpr RowKernels kSse2{"sse2",          sse2_weighted, sse2_weighted_rows,
-                           sse2_masked,     sse2_masked_groups, sse2_scale,
-                           sse2_add,        sse2_subtract};
+constexpr RowKernels kSse2{"sse2",      sse2_weighted,      weighted_rows<sse2_weighted>,
+                           sse2_masked, sse2_masked_groups, sse2_scale,
+                           sse2_add,    sse2_subtract};
 
 // --- AVX2: the same arithmetic, 32 bytes per step ---
 
@@ -229,18 +226,18 @@ AVX2 inline __m256i weigh32(__m256i p, __m256i q, __m256i w) {
   const __m256i lo = _mm256_maddubs_epi16(w, _mm256_unpacklo_epi8(ps, qs));
   const __m256i hi = _mm256_maddubs_epi16(w, _mm256_unpackhi_epi8(ps, qs));
   // (sum >> 8) + 128 is the result: shifted as signed, packed, the bias flipped back.
-  return _mm256_xor_si256(
-      _mm256_packs_epi16(_mm256_srai_epi16(lo, 8), _mm256_srai_epi16(hi, 8)), bias);
+  return _mm256_xor_si256(_mm256_packs_epi16(_mm256_srai_epi16(lo, 8), _mm256_srai_epi16(hi, 8)),
+                          bias);
 }
 
 AVX2 inline __m256i mask32(__m256i a, __m256i b, __m256i m) {
   const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
   const __m256i inverse = _mm256_xor_si256(m, _mm256_set1_epi8(static_cast<char>(0xFF)));
   const __m256i as = _mm256_xor_si256(a, bias), bs = _mm256_xor_si256(b, bias);
-  const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(m, inverse),
-                                          _mm256_unpacklo_epi8(bs, as));
-  const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(m, inverse),
-                                          _mm256_unpackhi_epi8(bs, as));
+  const __m256i lo =
+      _mm256_maddubs_epi16(_mm256_unpacklo_epi8(m, inverse), _mm256_unpacklo_epi8(bs, as));
+  const __m256i hi =
+      _mm256_maddubs_epi16(_mm256_unpackhi_epi8(m, inverse), _mm256_unpackhi_epi8(bs, as));
   const __m256i unbias = _mm256_set1_epi16(32640);
   return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, unbias), 8),
                              _mm256_srli_epi16(_mm256_add_epi16(hi, unbias), 8));
@@ -321,9 +318,8 @@ AVX2 void avx2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* 
     const __m256i mv = load32(m + i);
     return _mm256_testz_si256(mv, mv);
   };
-  auto step = [&](size_t i) AVX2 {
-    return mask_groups32(load32(a + i), load32(b + i), load32(m + i));
-  };
+  auto step = [&](size_t i)
+                  AVX2 { return mask_groups32(load32(a + i), load32(b + i), load32(m + i)); };
   auto run = [&](size_t i) AVX2 {
     if (!clear(i))
       store32(out + i, step(i));
@@ -390,9 +386,9 @@ AVX2 void avx2_subtract(const uint8_t* s, size_t n, uint8_t v, uint8_t* out) {
 
 #undef AVX2
 
-constexpr RowKernels kAvx2{"avx2",          avx2_weighted, avx2_weighted_rows,
-                           avx2_masked,     avx2_masked_groups, avx2_scale,
-                           avx2_add,        avx2_subtract};
+constexpr RowKernels kAvx2{"avx2",      avx2_weighted,      avx2_weighted_rows,
+                           avx2_masked, avx2_masked_groups, avx2_scale,
+                           avx2_add,    avx2_subtract};
 
 #endif  // VESTRA_X86
 
