@@ -85,6 +85,7 @@ TEST(Wav, SkipsOtherChunksAndRefusesOtherFormats) {
   Bytes file = write_wav(p);
   // An odd-sized chunk before "fmt " is padded to an even length.
   Bytes with_list(file.begin(), file.begin() + 12);
+  with_list.reserve(file.size() + 12);
   with_list.insert(with_list.end(), {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0});
   with_list.insert(with_list.end(), file.begin() + 12, file.end());
   auto back = read_wav(with_list);
