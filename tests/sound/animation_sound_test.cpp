@@ -158,6 +158,24 @@ TEST_F(AnimationSound, PositionOutsideTheMemberPlaysNothingAndKeepsTheMusic) {
   EXPECT_FALSE(mixer().exists(kMusicSlot));
 }
 
+TEST_F(AnimationSound, WhileMusicStreamsTheTimerGivesTheEffectTheMusicLevel) {
+  auto music = sound::EncodeWadyMusic(tone_pcm(5, 1, 22050, 200), 0);
+  auto effect = sound::EncodeWadyMusic(tone_pcm(2, 1, 22050, 300), 0);
+  ASSERT_TRUE(music && effect);
+  f->PlayAnimationMusic(*music, 0);
+  f->PlayAnimationEffect(*effect);
+  EXPECT_EQ(mixer().volume(kAnimationSlot), -200);
+  ticks_for(55);
+  EXPECT_EQ(mixer().volume(kAnimationSlot), -300);
+  f->settings.Vol[2] = -1500;
+  ticks_for(55);
+  EXPECT_EQ(mixer().volume(kMusicSlot), -1500);
+  EXPECT_EQ(mixer().volume(kAnimationSlot), -1500);
+  f->StopAnimationEffect();
+  EXPECT_FALSE(mixer().exists(kAnimationSlot));
+  EXPECT_TRUE(mixer().playing(kMusicSlot)) << "each stop takes only its own sound";
+}
+
 TEST_F(AnimationSound, WithoutADeviceNothingHappens) {
   auto wady = sound::EncodeWadyMusic(tone_pcm(5, 1, 22050, 200), 0);
   ASSERT_TRUE(wady);
