@@ -1,13 +1,15 @@
 // The game screens' part of TForm1: their definitions, steps and ticks.
+#include "screens/config_screen.h"
+#include "screens/quick_buttons.h"
 #include "shell/engine.h"
 
 namespace vestra {
 
-void TForm1::read_screen_definitions() {}
+void TForm1::read_screen_definitions() { quick_buttons::load(*this); }
 void TForm1::title_map_step() {}
 void TForm1::gallery_step() {}
 void TForm1::recollection_tick() {}
-void TForm1::hover_watch() {}
+void TForm1::hover_watch() { quick_buttons::watch_hover(*this); }
 void TForm1::pause_roll_player(bool) {}
 void TForm1::stop_roll_player() {}
 void TForm1::stop_scroll_roll() {}
@@ -25,21 +27,13 @@ void TForm1::cmd_sroll() {}
 void TForm1::cmd_kaisou() {}
 void TForm1::cmd_chgprm() {}
 void TForm1::cmd_viewer(std::string_view) {}
-void TForm1::cmd_config() {}
 void TForm1::show_name_entry() {}
 int32_t TForm1::gallery_picture_count() { return 0; }
 void TForm1::return_to_gallery() {}
 void TForm1::end_recollection_scene() {}
-void TForm1::refresh_quick_buttons() {}
 void TForm1::ending_roll() {}
 
 // What input routing hands to the screens, filled as each screen arrives.
-bool TForm1::quick_button_hover(int, int) { return false; }
-void TForm1::quick_button_click(int, int) {}
-void TForm1::quick_button(int) {}
-void TForm1::config_screen_hover(int, int) {}
-void TForm1::config_screen_click(platform::MouseButton, int, int) {}
-void TForm1::config_screen_release(platform::MouseButton, int, int) {}
 void TForm1::title_map_hover(int, int) {}
 void TForm1::title_map_click(platform::MouseButton, int, int) {}
 void TForm1::gallery_hover(int, int) {}
@@ -52,7 +46,23 @@ void TForm1::scroll_roll_click() {}
 void TForm1::selection_tree_hover(int, int) {}
 void TForm1::selection_tree_click(bool) {}
 void TForm1::close_selection_tree() {}
-void TForm1::open_configuration() {}
 void TForm1::close_title_screens() {}
+
+// The quick buttons (quick_buttons.cpp) and the configuration screen (config_screen.cpp).
+void TForm1::refresh_quick_buttons(int kind) { quick_buttons::refresh(*this, kind); }
+void TForm1::take_quick_button_backgrounds() { quick_buttons::take_backgrounds(*this); }
+bool TForm1::quick_button_hover(int x, int y) { return quick_buttons::hover(*this, x, y); }
+void TForm1::quick_button_click(int, int) { quick_buttons::click(*this); }
+void TForm1::quick_button(int number) { quick_buttons::key(*this, number); }
+void TForm1::open_configuration() { config_screen::open(*this); }
+void TForm1::cmd_config() { open_configuration(); }
+void TForm1::config_screen_hover(int x, int y) { config_screen::hover(*this, x, y); }
+void TForm1::config_screen_click(platform::MouseButton, int x, int y) {
+  config_screen::press(*this, x, y);
+}
+void TForm1::config_screen_release(platform::MouseButton, int, int) { config_screen::release(*this); }
+// The help screen and the settings dialog arrive with their own screens.
+void TForm1::open_help_screen() {}
+void TForm1::show_settings_dialog() {}
 
 }  // namespace vestra

@@ -18,6 +18,8 @@
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "save/save_data.h"
+#include "screens/config_screen.h"
+#include "screens/quick_buttons.h"
 #include "script/banks.h"
 #include "script/choices.h"
 #include "script/expressions.h"
@@ -371,8 +373,13 @@ class TForm1 {
   int32_t gallery_picture_count();
   void return_to_gallery();
   void end_recollection_scene();
-  void refresh_quick_buttons();
+  // 0 into the frame; 1 the frame, the screen and the window images; 2 the window images.
+  void refresh_quick_buttons(int kind = 1);
   void ending_roll();
+  // The text window image was built: the quick buttons take their backgrounds from it.
+  void take_quick_button_backgrounds();
+  void open_help_screen();
+  void show_settings_dialog();
 
   // --- the records ---
   platform::Platform& platform;
@@ -401,6 +408,8 @@ class TForm1 {
   bool mouse_moved = false;
   int confirmation_hovered = 0;
   ConfirmationPanel confirmation_panel;
+  QuickButtons quick_buttons;
+  ConfigScreen config_screen;
 
  private:
   bool closed_ = false;

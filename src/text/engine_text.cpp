@@ -168,6 +168,7 @@ void TForm1::BuildTextWindowImage() {
     k.masked(s.scene.row(sy) + (d.TXW_OFS_X + x0) * 3, w.skin.row(r) + at, w.skin.row(h + r) + at,
              static_cast<size_t>(cols) * 3, w.image.row(r) + at);
   }
+  take_quick_button_backgrounds();
   w.cache.copy_from(w.image);
   w.plate_background.copy_rect(w.image, d.NP_OFS_X - d.TXW_OFS_X, d.NP_OFS_Y - d.TXW_OFS_Y,
                                d.NP_SZ_X, d.NP_SZ_Y, 0, 0);
@@ -189,7 +190,7 @@ void TForm1::PaintTextWindow() {
     s.frame.copy_from(s.novel);
   else
     s.frame.copy_from(text_window.image, definition.TXW_OFS_X, definition.TXW_OFS_Y);
-  refresh_quick_buttons();
+  refresh_quick_buttons(0);
   RedrawPage();
 }
 
