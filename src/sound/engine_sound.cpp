@@ -119,7 +119,7 @@ void TForm1::ApplyVolumes() {
   if (!sound_device_present) return;
   SoundState& s = sound;
   AudioLock lock(platform);
-  s.mixer.set_master_volume(s.paused ? sound::kSilentVolume : s.master_volume);
+  s.mixer.set_master_volume(s.paused || s.focus_muted ? sound::kSilentVolume : s.master_volume);
   for (int i = 0; i < sound::kSlotCount; ++i)
     if (s.mixer.exists(i)) s.mixer.set_volume(i, sound::slot_volume(i, settings.Vol, s.music_level));
 }
@@ -298,10 +298,18 @@ void TForm1::RestartMusic() {
 void TForm1::SoundTick() {
   if (!sound_device_present) return;
   SoundState& s = sound;
+  // Without sticky focus the output falls silent while another window is active,
+  // as a sound device that follows the focus does.
+  const bool muted = !settings.DirectSoundGlobal && !modes.window_focused;
+  if (muted != s.focus_muted) {
+    s.focus_muted = muted;
+    ApplyVolumes();
+  }
   {
     AudioLock lock(platform);
     if (!s.mixer.exists(kMusicSlot)) return;
-    if (!s.paused && ++s.ticks % 8 == 0) s.mixer.set_master_volume(s.master_volume);
+    if (!s.paused && ++s.ticks % 8 == 0)
+      s.mixer.set_master_volume(s.focus_muted ? sound::kSilentVolume : s.master_volume);
   }
   if (s.fade_level != 0) {
     const int64_t level = static_cast<int64_t>(s.fade_level) - s.fade_step;

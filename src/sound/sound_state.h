@@ -37,6 +37,7 @@ struct SoundState {
   int32_t music_level = 0;
   std::string looping_effect_name;
   bool paused = false;
+  bool focus_muted = false;  // no sticky focus and another window has the focus
   int32_t master_volume = 0;
   int32_t ticks = 0;
 

@@ -122,6 +122,35 @@ TEST_F(SoundEngine, StartingATrackStartsTheFrameClock) {
   EXPECT_EQ(f->graphics.frame_mark, platform.now_ms());
 }
 
+// Without DirectSoundGlobal the output is silent while the window is not active;
+// the sounds go on meanwhile, and the pause keeps its silence over the focus.
+TEST_F(SoundEngine, OutputFollowsTheFocusUnlessTheSoundIsGlobal) {
+  f->cmd_music(3);
+  f->modes.window_focused = false;
+  ticks(1);
+  EXPECT_EQ(f->sound.mixer.master_volume(), -9999);
+  ticks(16);  // nor does the periodic master refresh undo it
+  EXPECT_EQ(f->sound.mixer.master_volume(), -9999);
+  EXPECT_TRUE(f->sound.mixer.playing(3));
+  f->ApplyVolumes();
+  EXPECT_EQ(f->sound.mixer.master_volume(), -9999);
+  f->modes.window_focused = true;
+  ticks(1);
+  EXPECT_EQ(f->sound.mixer.master_volume(), 0);
+  f->PauseSound();
+  f->modes.window_focused = false;
+  ticks(1);
+  f->modes.window_focused = true;
+  ticks(1);
+  EXPECT_EQ(f->sound.mixer.master_volume(), -9999) << "still paused";
+  f->ResumeSound();
+  EXPECT_EQ(f->sound.mixer.master_volume(), 0);
+  f->settings.DirectSoundGlobal = 1;
+  f->modes.window_focused = false;
+  ticks(9);
+  EXPECT_EQ(f->sound.mixer.master_volume(), 0) << "sticky focus";
+}
+
 TEST_F(SoundEngine, RestartMusicFollowsTheMusicSetting) {
   f->settings.BGM_ENA = 0;
   f->cmd_music(3);
