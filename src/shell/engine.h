@@ -31,6 +31,7 @@
 #include "shell/random.h"
 #include "shell/settings.h"
 #include "sound/sound_state.h"
+#include "text/logview.h"
 #include "text/text_page.h"
 #include "text/text_window.h"
 
@@ -397,6 +398,7 @@ class TForm1 {
   ChoiceState choices;
   TextPage text;
   TextWindow text_window;
+  LogView logview;
   Modes modes;
   Menus menus;
   Random random;

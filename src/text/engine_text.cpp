@@ -539,24 +539,31 @@ void TForm1::dump_text(nlohmann::json& out) {
   nlohmann::json log = nlohmann::json::array();
   for (int i = 0; i < text.log_count; ++i) log.push_back(to_utf8(text.log_line(i)));
   out["log"] = log;
+  out["backlog"] = {{"open", modes.backlog_open},
+                    {"offset", logview.log.offset},
+                    {"hovered", logview.log.hovered},
+                    {"review_page", logview.review.position},
+                    {"panic", logview.panic}};
 }
 
-// Backlog, page review and screen hiding arrive with their own work.
+// Backlog, page review and screen hiding (backlog.cpp, page_review.cpp, scene_only.cpp).
 bool TForm1::text_window_shown() { return text.shown; }
-void TForm1::hide_text_window() {}
-void TForm1::show_text_window() {}
-void TForm1::EndSceneOnly() {}
-bool TForm1::panic_shown() { return false; }
-void TForm1::ShowPanic() {}
-void TForm1::EndPanic() {}
-void TForm1::open_backlog() {}
-void TForm1::close_backlog() {}
-void TForm1::backlog_click(int, int) {}
-void TForm1::backlog_hover(int, int) {}
-void TForm1::backlog_release() {}
-void TForm1::backlog_scroll(int) {}
-void TForm1::OpenPageReview() {}
-void TForm1::close_page_review() {}
-void TForm1::page_review_step(bool) {}
+void TForm1::hide_text_window() { ViewSceneOnly(*this); }
+void TForm1::show_text_window() { vestra::EndSceneOnly(*this); }
+void TForm1::EndSceneOnly() { vestra::EndSceneOnly(*this); }
+bool TForm1::panic_shown() { return logview.panic; }
+void TForm1::ShowPanic() { vestra::ShowPanic(*this); }
+void TForm1::EndPanic() { vestra::EndPanic(*this); }
+void TForm1::open_backlog() { OpenTextLog(*this); }
+void TForm1::close_backlog() { CloseTextLog(*this); }
+void TForm1::backlog_click(int x, int y) { TextLogMouseDown(*this, false, x, y); }
+void TForm1::backlog_hover(int x, int y) { TextLogMouseMove(*this, x, y); }
+void TForm1::backlog_release() { TextLogMouseUp(*this); }
+void TForm1::backlog_scroll(int notches) {
+  for (int i = 0; i < std::abs(notches); ++i) TextLogWheel(*this, notches);
+}
+void TForm1::OpenPageReview() { vestra::OpenPageReview(*this); }
+void TForm1::close_page_review() { ClosePageReview(*this); }
+void TForm1::page_review_step(bool older) { StepPageReview(*this, older ? 1 : -1); }
 
 }  // namespace vestra
