@@ -2,6 +2,7 @@
 // with the wheel, the buttons and the track, a voiced line played again, and
 // closed back onto the story exactly as it was.
 #include <algorithm>
+#include <cstdio>
 
 #include "backlog/backlog_game.h"
 
@@ -173,6 +174,33 @@ TEST_F(TextLog, AShortLogHasNoThumbAndStartsAtItsFirstLine) {
   const auto b = dump("b.json");
   EXPECT_FALSE(b["backlog"]["open"]) << "a right click closes it";
   EXPECT_EQ(b["S"][65], 0);
+}
+
+// 210 lines and the wait's empty line: the log keeps the newest 200.
+TEST_F(TextLog, AfterTwoHundredLinesTheOldestAreGone) {
+  std::string story = "*gra SF80\n";
+  for (int i = 1; i <= 210; ++i) {
+    char line[8];
+    std::snprintf(line, sizeof line, "M%03d", i);
+    story += std::string(line) + "\n";
+  }
+  play(story + "\\\n",
+       "9000 dump @story.json\n9100 key BackSpace\n9200 shot @newest.png\n"
+       "9300 wheel up 50\n9400 shot @oldest.png\n9400 dump @oldest.json\n",
+       "Delay=1\n");
+  const auto log = dump("story.json")["log"];
+  ASSERT_EQ(log.size(), 200u);
+  EXPECT_EQ(log[0], "M012");
+  EXPECT_EQ(log[198], "M210");
+  const Surface newest = shot("newest.png");
+  EXPECT_TRUE(has_ink(newest, 80, 10 + 19 * 27, 50, 18, {254, 254, 254})) << "M210";
+  EXPECT_FALSE(has_ink(newest, 80, 10 + 19 * 28 + 1, 200, 18, {254, 254, 254}));
+  EXPECT_EQ(pixel_at(newest, 688, 538), full_mask(kThumb));
+  EXPECT_EQ(dump("oldest.json")["backlog"]["offset"], 200 - 29);
+  const Surface oldest = shot("oldest.png");
+  EXPECT_EQ(pixel_at(oldest, 688, 40), full_mask(kThumb));
+  for (int row = 0; row < 29; ++row)
+    EXPECT_TRUE(has_ink(oldest, 80, 10 + 19 * row, 50, 18, {254, 254, 254})) << row;
 }
 
 // What opens which viewer, and that nothing opens while S028 is 0.
