@@ -143,11 +143,7 @@ class Effects : public ::testing::Test {
     auto r = run_headless(dir_->path(), input + "9000 quit\n", {"--seed", "5"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
-  Surface shot(const std::string& name) {
-    auto s = read_png(*dir_ / name);
-    EXPECT_TRUE(s.has_value()) << name;
-    return s ? *s : Surface(800, 600);
-  }
+  Surface shot(const std::string& name) { return read_shot(*dir_ / name); }
   nlohmann::json dump(const std::string& name) { return read_json(*dir_ / name); }
 
   static inline TempDir* assets_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "archive/png_io.h"
 #include "common/surface.h"
+#include "support/pixels.h"
 #include "support/game_builder.h"
 #include "support/test_support.h"
 
@@ -54,11 +55,7 @@ class Choices : public ::testing::Test {
     return read_json(dir / "d.json");
   }
   nlohmann::json dump(const std::string& name) { return read_json(dir / name); }
-  Surface shot(const std::string& name) {
-    auto s = read_png(dir / name);
-    EXPECT_TRUE(s.has_value()) << name;
-    return s ? *s : Surface(800, 600);
-  }
+  Surface shot(const std::string& name) { return read_shot(dir / name); }
 
   TempDir dir;
 };

@@ -63,11 +63,7 @@ class ConfirmationPanel : public ::testing::Test {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return r;
   }
-  Surface shot(const std::string& name) {
-    auto s = read_png(*dir / name);
-    EXPECT_TRUE(s.has_value()) << name;
-    return s ? *s : Surface(800, 600);
-  }
+  Surface shot(const std::string& name) { return read_shot(*dir / name); }
   nlohmann::json dump(const std::string& name) { return read_json(*dir / name); }
 
   std::unique_ptr<TempDir> dir = std::make_unique<TempDir>();

@@ -45,13 +45,7 @@ class SaveRestore : public ::testing::Test {
     EXPECT_EQ(r.exit_code, 0) << r.err;
   }
   nlohmann::json dump(const std::string& name) { return read_json(out / name); }
-  Surface shot(const std::string& name) {
-    auto bytes = read_file(out / name);
-    EXPECT_TRUE(bytes) << name;
-    auto s = bytes ? decode_png(*bytes) : std::nullopt;
-    EXPECT_TRUE(s) << name;
-    return s ? *s : Surface(800, 600);
-  }
+  Surface shot(const std::string& name) { return read_shot(out / name); }
   Bytes slot_file() {
     auto f = read_file(game / "save/save99.dat");
     EXPECT_TRUE(f);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/png_io.h"
+#include "support/pixels.h"
 #include "support/game_builder.h"
 #include "support/test_support.h"
 
@@ -79,11 +80,7 @@ class TextWindow : public ::testing::Test {
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
   nlohmann::json dump(const std::string& name) { return read_json(dir / name); }
-  Surface shot(const std::string& name) {
-    auto s = read_png(dir / name);
-    EXPECT_TRUE(s) << name;
-    return s ? *s : Surface(800, 600);
-  }
+  Surface shot(const std::string& name) { return read_shot(dir / name); }
   TempDir dir;
 };
 

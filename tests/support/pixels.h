@@ -1,5 +1,8 @@
 #pragma once
 // Pixel values in test failures, and pictures as member bytes for test games.
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -27,6 +30,14 @@ inline Surface solid_picture(int w, int h, Rgb c) {
 inline Rgb pixel_at(const Surface& s, int x, int y) {
   const uint8_t* p = s.row(y) + x * 3;
   return {p[2], p[1], p[0]};
+}
+
+// A shot the runner wrote. A missing or unreadable file fails the test and
+// reads as a black picture, so the pixel checks after it fail plainly.
+inline Surface read_shot(const std::filesystem::path& file) {
+  auto s = read_png(file);
+  EXPECT_TRUE(s.has_value()) << file;
+  return s ? *s : Surface(800, 600);
 }
 
 // A surface as the bytes of a PNG file, to be packed by vsa.
