@@ -197,7 +197,7 @@ constexpr RowKernels kSse2{"sse2",      sse2_weighted,      weighted_rows<sse2_w
                            sse2_masked, sse2_masked_groups, sse2_scale,
                            sse2_add,    sse2_subtract};
 
-// --- AVX2: the same arithmetic, 32 bytes per step ---
+// --- AVX2: 32 bytes per step ---
 
 #define AVX2 __attribute__((target("avx2")))
 

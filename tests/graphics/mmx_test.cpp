@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -234,6 +235,34 @@ TEST_P(FastForms, InPlaceGroupBlendMatchesTheReference) {
     reference_kernels().masked_groups(d.data(), p.data(), m.data(), groups, d.data());
     fast.masked_groups(d2.data(), p.data(), m.data(), groups, d2.data());
     ASSERT_EQ(d, d2) << "groups=" << groups;
+  }
+}
+
+// Sprite masks: long clear runs between soft and opaque ones, so that whole
+// blocks of steps are skipped, in place and into another row.
+TEST_P(FastForms, GroupBlendOverLongClearRunsMatchesTheReference) {
+  const RowKernels& fast = *GetParam();
+  for (int trial = 0; trial < 400; ++trial) {
+    const size_t n = static_cast<size_t>(pick(0, 1200));
+    std::vector<uint8_t> d(n), p(n), m(n);
+    for (size_t i = 0; i < n;) {
+      const size_t run = std::min(n - i, static_cast<size_t>(pick(1, 400)));
+      const int kind = pick(0, 2);  // clear, opaque, soft
+      for (size_t j = 0; j < run; ++j, ++i) {
+        d[i] = static_cast<uint8_t>(rng());
+        p[i] = static_cast<uint8_t>(rng());
+        m[i] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(rng());
+      }
+    }
+    const size_t groups = n / 8;
+    std::vector<uint8_t> want = d, got = d;
+    reference_kernels().masked_groups(want.data(), p.data(), m.data(), groups, want.data());
+    fast.masked_groups(got.data(), p.data(), m.data(), groups, got.data());
+    ASSERT_EQ(want, got) << "in place, n=" << n;
+    std::vector<uint8_t> o1(n, 0x5A), o2(n, 0x5A);
+    reference_kernels().masked_groups(d.data(), p.data(), m.data(), groups, o1.data());
+    fast.masked_groups(d.data(), p.data(), m.data(), groups, o2.data());
+    ASSERT_EQ(o1, o2) << "into another row, n=" << n;
   }
 }
 
