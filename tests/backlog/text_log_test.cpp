@@ -2,7 +2,6 @@
 // with the wheel, the buttons and the track, a voiced line played again, and
 // closed back onto the story exactly as it was.
 #include <algorithm>
-#include <cstdio>
 
 #include "backlog/backlog_game.h"
 
@@ -180,9 +179,8 @@ TEST_F(TextLog, AShortLogHasNoThumbAndStartsAtItsFirstLine) {
 TEST_F(TextLog, AfterTwoHundredLinesTheOldestAreGone) {
   std::string story = "*gra SF80\n";
   for (int i = 1; i <= 210; ++i) {
-    char line[8];
-    std::snprintf(line, sizeof line, "M%03d", i);
-    story += std::string(line) + "\n";
+    const std::string n = std::to_string(i);
+    story += "M" + std::string(3 - n.size(), '0') + n + "\n";
   }
   play(story + "\\\n",
        "9000 dump @story.json\n9100 key BackSpace\n9200 shot @newest.png\n"
