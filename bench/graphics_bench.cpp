@@ -3,6 +3,7 @@
 // frame beside one surface copy. Two further references show what moving the
 // data alone costs when two or three surfaces are read for each one written.
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 
 #include <cstdio>
 #include <cstring>
@@ -64,13 +65,32 @@ BENCHMARK(Memcpy);
 
 // Beside memcpy, the least memory traffic of the blends: a pass that only
 // combines two (or three) surfaces into a fourth, as fast as the processor goes.
+// Written with the vector instructions themselves, so that it does not depend
+// on what the compiler vectorizes at a given optimization level.
+__attribute__((target("avx2"))) inline __m256i load(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
 __attribute__((target("avx2"))) void combine(const uint8_t* a, const uint8_t* b, const uint8_t* m,
                                              size_t n, uint8_t* out) {
+  size_t i = 0;
   if (m) {
-    for (size_t i = 0; i < n; ++i) out[i] = a[i] ^ b[i] ^ m[i];
+    for (; i + 64 <= n; i += 64) {
+      const __m256i x = _mm256_xor_si256(_mm256_xor_si256(load(a + i), load(b + i)), load(m + i));
+      const __m256i y =
+          _mm256_xor_si256(_mm256_xor_si256(load(a + i + 32), load(b + i + 32)), load(m + i + 32));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), x);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), y);
+    }
   } else {
-    for (size_t i = 0; i < n; ++i) out[i] = a[i] ^ b[i];
+    for (; i + 64 <= n; i += 64) {
+      const __m256i x = _mm256_xor_si256(load(a + i), load(b + i));
+      const __m256i y = _mm256_xor_si256(load(a + i + 32), load(b + i + 32));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), x);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), y);
+    }
   }
+  for (; i < n; ++i) out[i] = static_cast<uint8_t>(a[i] ^ b[i] ^ (m ? m[i] : 0));
 }
 
 void TwoInputPass(benchmark::State& state) {
