@@ -124,6 +124,28 @@ TEST_F(PageReview, ANovelModePageIsShownInNovelMode) {
   EXPECT_EQ(pixel_at(c, 400, 590), window_over({255, 255, 255}));
 }
 
+// Opened while a page is still being typed on a scene newer than the last
+// recorded page: closing puts back the scene the story is in, and the typing
+// goes on where it stopped.
+TEST_F(PageReview, ClosingKeepsASceneNewerThanTheLastRecordedPage) {
+  play("*gra SG00\nP1\n\\\n*gra S0G0\nP2\n\\\n*gra S00G\n" + std::string(200, 'A') + "\n\\\n",
+       "1000 click 400 300\n2000 click 400 300\n3500 dump @typing.json\n3500 key Left\n"
+       "3600 shot @r.png\n3600 dump @r.json\n3700 key Right\n5000 shot @closed.png\n"
+       "5000 dump @closed.json\n12000 dump @done.json\n");
+  const auto typing = dump("typing.json");
+  ASSERT_EQ(typing["layers"]["background"], "S00G");
+  ASSERT_EQ(typing["script"]["wait_state"], 0) << "still typing";
+  ASSERT_EQ(typing["text"]["pages_recorded"], 2);
+  const auto r = dump("r.json");
+  EXPECT_EQ(r["script"]["screen_type"], 9);
+  EXPECT_EQ(r["text"]["characters"], typing["text"]["characters"]) << "no typing under the review";
+  expect_page(shot("r.png"), kRed, kYellowInk, "P1, the page before the newest");
+  const auto closed = dump("closed.json");
+  EXPECT_EQ(closed["layers"], typing["layers"]);
+  EXPECT_EQ(pixel_at(shot("closed.png"), 400, 100), kBlue);
+  EXPECT_EQ(dump("done.json")["text"]["characters"], 200);
+}
+
 TEST_F(PageReview, DoesNotOpenWithoutAPageBeforeTheNewest) {
   play("P1\n\\\n", "1000 key Left\n1100 wheel up\n1200 dump @a.json\n");
   const auto a = dump("a.json");
