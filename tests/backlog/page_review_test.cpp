@@ -15,9 +15,10 @@ Rgb window_over(Rgb c) { return {over_window(c.r), over_window(c.g), over_window
 
 class PageReview : public BacklogGame {
  protected:
-  // Four pages on red, green, blue and yellow; the third one voiced.
+  // Four pages on red, green, blue and yellow; the third one voiced and spoken
+  // by a name that has no colour of its own.
   static constexpr const char* kFourPages =
-      "*gra SG00\nP1\n\\\n*gra S0G0\nP2\n\\\n*gra S00G\n*cv v001\nP3\n\\\n"
+      "*gra SG00\nP1\n\\\n*gra S0G0\nP2\n\\\n*gra S00G\n*cv v001\n>美咲\nP3\n\\\n"
       "*gra SGG0\nP4\n\\\n!V001=5\nP5\n\\\n";
   static void expect_page(const Surface& s, Rgb scene, Rgb ink, const std::string& what) {
     EXPECT_EQ(pixel_at(s, 400, 100), scene) << what;
@@ -49,6 +50,8 @@ TEST_F(PageReview, StepsBackAndForthAndClosesOntoTheStory) {
   EXPECT_TRUE(r2["sound"]["slots"][0]["playing"]) << "the page's voice plays again";
   EXPECT_EQ(r2["sound"]["slots"][0]["name"], "V001");
   expect_page(shot("r2.png"), kBlue, kYellowInk, "the page before the newest");
+  // The name plate at (10, 400), its first character at x 4 + TX_PITCH_X inside.
+  EXPECT_TRUE(has_ink(shot("r2.png"), 10 + 4 + 12, 400 + 6, 32, 34, kYellowInk)) << "a yellow name";
   EXPECT_FALSE(has_ink(shot("r2.png"), kCellX, kCellY, 32, 36, kWhiteInk));
   expect_page(shot("r3.png"), kGreen, kYellowInk, "one older");
   expect_page(shot("r4.png"), kRed, kYellowInk, "the wheel goes older too");
