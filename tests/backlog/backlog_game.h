@@ -101,11 +101,7 @@ class BacklogGame : public ::testing::Test {
     return r;
   }
   nlohmann::json dump(const std::string& name) { return read_json(dir / name); }
-  Surface shot(const std::string& name) {
-    auto s = read_png(dir / name);
-    EXPECT_TRUE(s) << name;
-    return s ? *s : Surface(800, 600);
-  }
+  Surface shot(const std::string& name) { return read_shot(dir / name); }
 
   TempDir dir;
   GameSources game;

@@ -59,11 +59,7 @@ class ScreensGame : public ::testing::Test {
     return r;
   }
   nlohmann::json dump(const std::string& name) { return read_json(dir / name); }
-  Surface shot(const std::string& name) {
-    auto s = read_png(dir / name);
-    EXPECT_TRUE(s.has_value()) << name;
-    return s ? *s : Surface();
-  }
+  Surface shot(const std::string& name) { return read_shot(dir / name); }
   std::string stored_settings() { return read_text(dir / "store/Software/VestraScreens.ini"); }
 };
 
