@@ -82,6 +82,7 @@ struct UiDialog {
   std::string name;  // "TForm9"; empty: no dialog is showing
   std::string caption;
   int width = 0, height = 0;  // client area
+  bool closable = true;  // a close box, which sends Button4
   std::vector<UiDialogControl> controls;
 };
 

@@ -27,7 +27,7 @@ void TForm1::cmd_sroll() {}
 void TForm1::cmd_kaisou() {}
 void TForm1::cmd_chgprm() {}
 void TForm1::cmd_viewer(std::string_view) {}
-void TForm1::show_name_entry() {}
+void TForm1::show_name_entry() { name_entry::show(*this); }
 int32_t TForm1::gallery_picture_count() { return 0; }
 void TForm1::return_to_gallery() {}
 void TForm1::end_recollection_scene() {}

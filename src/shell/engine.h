@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "save/save_data.h"
 #include "screens/config_screen.h"
+#include "screens/name_entry.h"
 #include "screens/quick_buttons.h"
 #include "script/banks.h"
 #include "script/choices.h"
@@ -412,6 +413,7 @@ class TForm1 {
   ConfirmationPanel confirmation_panel;
   QuickButtons quick_buttons;
   ConfigScreen config_screen;
+  NameEntry name_entry;
 
  private:
   bool closed_ = false;

@@ -16,7 +16,8 @@ namespace {
 
 class Stepper : public ::testing::Test {
  protected:
-  Stepper() : platform(headless::Options{}), f(platform, registry, EngineOptions{}) {
+  explicit Stepper(headless::Options options = {})
+      : platform(std::move(options)), f(platform, registry, EngineOptions{}) {
     f.definition.MOJI_MAX_X = 40;
     f.definition.MOJI_MAX2_X = 60;
     f.settings.Delay = 1;  // fast text: a whole line per step
@@ -478,11 +479,28 @@ TEST_F(Stepper, TextWindowCommands) {
   EXPECT_TRUE(f.text.shown);
 }
 
-TEST_F(Stepper, SetnameVoiceWaitFixOvrAndSelectBookkeeping) {
-  f.definition.DEFAULT_NAME = "Yamada";
-  f.definition.DEFAULT_NAME2 = "Taro";
-  f.banks.registers[0] = "Yamada";
-  f.banks.registers[1] = "Taro";
+// `setname` waits for its dialog: the player accepts it at 0 ms and again at 1000 ms.
+class StepperAcceptingNames : public Stepper {
+ protected:
+  StepperAcceptingNames() : Stepper(accepts()) {}
+  static headless::Options accepts() {
+    headless::Options o;
+    for (uint32_t at : {0u, 1000u}) {
+      headless::ScriptedEvent e;
+      e.at_ms = at;
+      e.verb = headless::ScriptedEvent::Verb::Item;
+      e.text = "Button1";
+      o.events.push_back(e);
+    }
+    return o;
+  }
+};
+
+TEST_F(StepperAcceptingNames, SetnameVoiceWaitFixOvrAndSelectBookkeeping) {
+  f.definition.DEFAULT_NAME = sj("山田");
+  f.definition.DEFAULT_NAME2 = sj("太郎");
+  f.banks.registers[0] = sj("山田");
+  f.banks.registers[1] = sj("太郎");
   f.sound_device_present = true;
   f.banks.S(23) = 4;
   f.text.shown = true;
@@ -494,7 +512,7 @@ TEST_F(Stepper, SetnameVoiceWaitFixOvrAndSelectBookkeeping) {
   step();
   EXPECT_EQ(f.banks.S(23), 0);
   EXPECT_FALSE(f.text.shown) << "ovr hides the text window";
-  f.banks.registers[1] = "Jiro";
+  f.banks.registers[1] = sj("次郎");
   load("*setname\n");
   step();
   EXPECT_EQ(f.banks.S(6), 1);

@@ -439,7 +439,7 @@ void SdlPlatform::draw_dialog() {
   ImGui::SetNextWindowContentSize(ImVec2(static_cast<float>(d.width), static_cast<float>(d.height)));
   bool open = true;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::Begin((d.caption + "###" + d.name).c_str(), &open,
+  ImGui::Begin((d.caption + "###" + d.name).c_str(), d.closable ? &open : nullptr,
                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize);
   const ImVec2 origin = ImGui::GetCursorPos();
@@ -457,6 +457,8 @@ void SdlPlatform::draw_dialog() {
         std::snprintf(text, sizeof text, "%s", c.caption.c_str());
         ImGui::SetNextItemWidth(size.x);
         if (ImGui::InputText(("##" + c.name).c_str(), text, sizeof text)) item(c.name, text);
+        // Entering a field tells the engine where typed text goes.
+        else if (ImGui::IsItemActivated()) item(c.name, text);
         break;
       }
       case C::Kind::List: {
