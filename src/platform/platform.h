@@ -63,11 +63,13 @@ struct UiMenu {
 };
 
 // A modal dialog as the platform shows it over the picture. Using a control
-// sends an Item event named after it: a button with no value, an edit field with
-// its whole text, a list with the row clicked ("3"), "accept" for a double click
-// and "sort C" for a click on the header of column C.
+// sends an Item event named after it: a button or check box with no value (a
+// check box toggles), an edit field with its whole text, a list with the row
+// clicked ("3"), "accept" for a double click and "sort C" for a click on the
+// header of column C; a radio group, drop-down list or tab strip the index of
+// the choice taken; a slider its new position.
 struct UiDialogControl {
-  enum class Kind { Label, Button, Edit, List };
+  enum class Kind { Label, Button, Edit, List, CheckBox, RadioGroup, TrackBar, ComboBox, Tabs, GroupBox, ColourBox };
   Kind kind = Kind::Label;
   std::string name, caption;  // UTF-8; an edit field's caption is its text
   int x = 0, y = 0, width = 0, height = 0;  // in the dialog's client area
@@ -75,7 +77,11 @@ struct UiDialogControl {
   std::vector<std::string> columns;  // List: headers, UTF-8
   std::vector<int> column_widths;
   std::vector<std::vector<std::string>> rows;  // List: cells, UTF-8
-  int selected = -1;
+  int selected = -1;  // List, RadioGroup, ComboBox, Tabs
+  std::vector<std::string> items;  // RadioGroup, ComboBox, Tabs: the choices, UTF-8
+  bool checked = false;            // CheckBox
+  int value = 0, minimum = 0, maximum = 0;  // TrackBar; upright when taller than wide
+  uint32_t colour = 0;             // ColourBox: red in the low byte
 };
 
 struct UiDialog {

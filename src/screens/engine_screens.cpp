@@ -63,6 +63,6 @@ void TForm1::config_screen_click(platform::MouseButton, int x, int y) {
 void TForm1::config_screen_release(platform::MouseButton, int, int) { config_screen::release(*this); }
 // The help screen and the settings dialog arrive with their own screens.
 void TForm1::open_help_screen() {}
-void TForm1::show_settings_dialog() {}
+void TForm1::show_settings_dialog() { settings_dialog::show(*this); }
 
 }  // namespace vestra

@@ -1,5 +1,10 @@
 // Re-reading the display settings after the settings dialog has changed them.
+#include <utility>
+
+#include "graphics/graphics.h"
+#include "graphics/layers.h"
 #include "shell/engine.h"
+#include "text/glyph_renderer.h"
 
 namespace vestra {
 
@@ -18,9 +23,21 @@ void TForm1::reload_display_settings(bool look_changed) {
     store.write_setting("SMode", mode);
     --modes.modal_busy;
   }
+  // The dialog's own mark, so that every caller's reload sees it.
+  if (std::exchange(settings_dialog.look_changed, false)) look_changed = true;
   if (look_changed) {
+    BuildWindowSkin();
+    BuildTextWindowImage();
+    if (text_window.glyphs) text_window.glyphs->set_font(settings.FontName, settings.FONTBold != 0);
     reapply_text_font();
-    if (modes.screen_type == kStory && modes.input_mode == 0) update_screen(0);
+    if (text_window.glyphs) text_window.glyphs->RebuildGlyphCache();
+    // Transition 0 shows nothing; the window's repaint as the dialog goes is
+    // what brings the new look to the screen.
+    if (modes.screen_type == kStory && modes.input_mode == 0) {
+      compose_scene(*this);
+      compose_frame(*this);
+      present_frame(*this);
+    }
   }
 }
 

@@ -21,6 +21,7 @@
 #include "screens/config_screen.h"
 #include "screens/name_entry.h"
 #include "screens/quick_buttons.h"
+#include "screens/settings_dialog.h"
 #include "script/banks.h"
 #include "script/choices.h"
 #include "script/expressions.h"
@@ -414,6 +415,7 @@ class TForm1 {
   QuickButtons quick_buttons;
   ConfigScreen config_screen;
   NameEntry name_entry;
+  SettingsDialog settings_dialog;
 
  private:
   bool closed_ = false;

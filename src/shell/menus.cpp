@@ -104,6 +104,7 @@ void TForm1::refresh_menu_enabling() {
 void TForm1::publish_ui() {
   platform::UiState ui = menus.ui_state();
   ui.dialog = name_entry.open ? name_entry::ui(*this) : list_dialog_ui();
+  if (settings_dialog.open) ui.dialog = settings_dialog::ui(*this);
   platform.set_ui(ui);
 }
 
@@ -126,6 +127,7 @@ namespace vestra {
 bool TForm1::activate_control(std::string_view name, std::string_view value) {
   if (save.list.open) return list_dialog_control(name, value);
   if (name_entry.open) return name_entry::control(*this, name, value);
+  if (settings_dialog.open) return settings_dialog::control(*this, name, value);
   if (!menus.available(name)) return false;
   const bool popup_item = !name.starts_with("SpeedButton");
   if (popup_item) {

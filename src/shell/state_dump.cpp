@@ -75,7 +75,10 @@ json TForm1::dump_state() {
   out["title_text"] = sjis::to_utf8(banks.title_text);
   out["settings"] = settings_json(settings);
   out["ui"] = {{"popup", menus.popup},
-               {"dialog", save.list.open ? "TForm9" : name_entry.open ? "TForm2" : ""},
+               {"dialog", save.list.open         ? "TForm9"
+                          : name_entry.open      ? "TForm2"
+                          : settings_dialog.open ? "TForm11"
+                                                 : ""},
                {"confirmation", modes.confirmation_panel},
                {"menu_lock", modes.menu_lock},
                {"full_screen", graphics.full_screen || graphics.borderless},

@@ -223,6 +223,7 @@ TEST_F(ConfigScreenGame, GameWithoutPicturesGetsTheSettingsDialogInstead) {
   config = config.substr(0, config.find("CFG_GRA:"));
   play("ABC▼\nDEF▼\n",
        "400 key F1\n"
+       "600 item Button1\n"  // the dialog's "閉じる"
        "700 dump @after.json\n"
        "720 shot @after.png\n"
        "800 click 400 300\n"

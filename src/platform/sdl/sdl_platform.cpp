@@ -500,6 +500,65 @@ void SdlPlatform::draw_dialog() {
         ImGui::EndTable();
         break;
       }
+      case C::Kind::CheckBox: {
+        bool checked = c.checked;
+        if (ImGui::Checkbox((c.caption + "##" + c.name).c_str(), &checked)) item(c.name, "");
+        break;
+      }
+      case C::Kind::GroupBox: {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::GetWindowDrawList()->AddRect(at, ImVec2(at.x + size.x, at.y + size.y),
+                                            ImGui::GetColorU32(ImGuiCol_Border));
+        ImGui::TextUnformatted(c.caption.c_str());
+        break;
+      }
+      case C::Kind::RadioGroup:
+        ImGui::TextUnformatted(c.caption.c_str());
+        for (size_t i = 0; i < c.items.size(); ++i) {
+          ImGui::SetCursorPosX(origin.x + static_cast<float>(c.x) + 8);
+          if (ImGui::RadioButton((c.items[i] + "##" + c.name + std::to_string(i)).c_str(),
+                                 static_cast<int>(i) == c.selected))
+            item(c.name, std::to_string(i));
+        }
+        break;
+      case C::Kind::TrackBar: {
+        int value = c.value;
+        bool changed = false;
+        if (c.height > c.width) {
+          changed = ImGui::VSliderInt(("##" + c.name).c_str(), size, &value, c.minimum, c.maximum, "");
+        } else {
+          ImGui::SetNextItemWidth(size.x);
+          changed = ImGui::SliderInt(("##" + c.name).c_str(), &value, c.minimum, c.maximum, "");
+        }
+        if (changed) item(c.name, std::to_string(value));
+        break;
+      }
+      case C::Kind::ComboBox: {
+        ImGui::SetNextItemWidth(size.x);
+        const bool chosen = c.selected >= 0 && c.selected < static_cast<int>(c.items.size());
+        if (ImGui::BeginCombo(("##" + c.name).c_str(), chosen ? c.items[static_cast<size_t>(c.selected)].c_str() : "")) {
+          for (size_t i = 0; i < c.items.size(); ++i)
+            if (ImGui::Selectable((c.items[i] + "##" + std::to_string(i)).c_str(), static_cast<int>(i) == c.selected))
+              item(c.name, std::to_string(i));
+          ImGui::EndCombo();
+        }
+        break;
+      }
+      case C::Kind::Tabs:
+        for (size_t i = 0; i < c.items.size(); ++i) {
+          if (i > 0) ImGui::SameLine();
+          const ImVec2 tab(ImGui::CalcTextSize(c.items[i].c_str()).x + 8, 0);
+          if (ImGui::Selectable((c.items[i] + "##" + c.name + std::to_string(i)).c_str(),
+                                static_cast<int>(i) == c.selected, 0, tab))
+            item(c.name, std::to_string(i));
+        }
+        break;
+      case C::Kind::ColourBox: {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const ImU32 rgb = IM_COL32(c.colour & 0xFF, (c.colour >> 8) & 0xFF, (c.colour >> 16) & 0xFF, 255);
+        ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), rgb);
+        break;
+      }
     }
     ImGui::EndDisabled();
   }
