@@ -7,6 +7,7 @@
 #include "common/sjis.h"
 #include "graphics/image_loader.h"
 #include "graphics/layers.h"
+#include "graphics/objects.h"
 #include "graphics/transitions.h"
 #include "script/expressions.h"
 #include "script/script_store.h"
@@ -42,7 +43,7 @@ SetDefinitions read_sets(TForm1& e, std::string_view member) {
 
 }  // namespace
 
-void TForm1::init_object_control() {}
+void TForm1::init_object_control() { objects = ObjectControl{}; }
 
 void TForm1::read_layer_definitions() {
   layers.sprite_sets = read_sets(*this, "_sprset");
@@ -205,8 +206,8 @@ void TForm1::cmd_direct(std::string_view arg) {
   if (ms > 0 && static_cast<uint32_t>(ms) > spent) sleep_pumping(static_cast<uint32_t>(ms) - spent);
   script.running = was_running;
 }
-void TForm1::cmd_obj(std::string_view) {}
-void TForm1::cmd_fix() {}
+void TForm1::cmd_obj(std::string_view rest) { run_object_command(*this, rest); }
+void TForm1::cmd_fix() { fix_screen(*this); }
 void TForm1::update_screen(int32_t t) {
   if (t == 0) return;
   SurfaceSet& s = graphics.surfaces;

@@ -15,6 +15,7 @@
 #include "graphics/effects.h"
 #include "graphics/graphics.h"
 #include "graphics/layers.h"
+#include "graphics/objects.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "save/save_data.h"
@@ -391,6 +392,7 @@ class TForm1 {
   Archives archives;
   Graphics graphics;
   Layers layers;
+  ObjectControl objects;
   Effects effects;
   GameDefinition definition;
   SettingsStore store{registry, definition};
