@@ -125,7 +125,9 @@ bool TForm1::list_dialog_control(std::string_view name, std::string_view value) 
   } else if (name == "Button4") {
     d.open = false;
   } else if (name == "Edit1") {
-    save.comment_box = sjis::from_utf8(value).value_or(std::string(value));
+    // Text that has no Shift-JIS form would be stored as foreign bytes: the
+    // field keeps what it had.
+    if (auto text = sjis::from_utf8(value)) save.comment_box = std::move(*text);
   } else {
     return false;  // the menus and buttons of the game wait behind the dialog
   }

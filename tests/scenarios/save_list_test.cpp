@@ -87,6 +87,16 @@ TEST_F(SaveList, DeleteRemovesTheFileAndCommentsAreCut) {
   EXPECT_EQ(fixed_text(std::span(*file).subspan(96, 32)), std::string(30, 'c'));
 }
 
+// A comment with a character Shift-JIS cannot hold leaves the field as it was,
+// so the slot keeps the last comment that could be written.
+TEST_F(SaveList, ACommentWithoutAShiftJisFormIsNotTaken) {
+  play("1000 key s\n1100 item ListView1 0\n1200 item Edit1 メモ\n1300 item Edit1 メモ\U0001F600\n"
+       "1400 item Button1\n");
+  const auto file = read_file(game / "save/save01.dat");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(fixed_text(std::span(*file).subspan(96, 32)), sjis::lit("メモ"));
+}
+
 TEST_F(SaveList, TheRegisterButtonNeedsARegisteredRow) {
   auto r = play("1000 key s\n1100 item ListView1 4\n1200 item Button3\n1300 item Button4\n"
                 "1400 dump @d.json\n");
