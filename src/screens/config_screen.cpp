@@ -116,6 +116,8 @@ void squeeze(TForm1& e, const Surface& top, const Surface& bottom, int rows) {
   e.platform.present();
 }
 
+}  // namespace
+
 // The slides pump messages; the transition flag keeps the input handlers out.
 void slide(TForm1& e, bool in) {
   const bool running = e.modes.transition_running;
@@ -135,6 +137,8 @@ void slide(TForm1& e, bool in) {
   }
   e.modes.transition_running = running;
 }
+
+namespace {
 
 void write_settings(TForm1& e) {
   SettingsStore& st = e.store;

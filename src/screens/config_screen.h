@@ -49,6 +49,10 @@ int knob_x(int32_t volume, int bar_x, int length, int knob_width);
 int auto_offset_for(int32_t speed, const Rect& bar);
 int32_t auto_speed_at(int x, const Rect& bar, int& offset);
 
+// In: the frame surface comes down from the top over the previous frame, both
+// squeezed, 32 rows a 10 ms frame; out: it goes back up.
+void slide(TForm1& e, bool in);
+
 void open(TForm1& e);
 void hover(TForm1& e, int x, int y);
 void press(TForm1& e, int x, int y);

@@ -1,12 +1,17 @@
 // The game screens' part of TForm1: their definitions, steps and ticks.
 #include "screens/config_screen.h"
+#include "screens/help_screen.h"
 #include "screens/quick_buttons.h"
+#include "screens/schedule_map.h"
 #include "shell/engine.h"
 
 namespace vestra {
 
-void TForm1::read_screen_definitions() { quick_buttons::load(*this); }
-void TForm1::title_map_step() {}
+void TForm1::read_screen_definitions() {
+  quick_buttons::load(*this);
+  schedule_map::preload_day_indicator(*this);
+}
+void TForm1::title_map_step() { schedule_map::step(*this); }
 void TForm1::gallery_step() {}
 void TForm1::recollection_tick() {}
 void TForm1::hover_watch() { quick_buttons::watch_hover(*this); }
@@ -16,12 +21,12 @@ void TForm1::stop_scroll_roll() {}
 void TForm1::refresh_debug_watchers() {}
 void TForm1::gallery_scene_entered(std::string_view) {}
 void TForm1::gallery_picture_shown(std::string_view) {}
-void TForm1::draw_day_indicator() {}
+void TForm1::draw_day_indicator() { schedule_map::draw_day_indicator(*this, false); }
 void TForm1::recollection_script_entered(std::string_view) {}
 
 // Script commands whose screens are still to come.
 void TForm1::cmd_seltree(int32_t) {}
-void TForm1::cmd_map(std::string_view) {}
+void TForm1::cmd_map(std::string_view name) { schedule_map::open(*this, name); }
 void TForm1::cmd_roll(std::string_view) {}
 void TForm1::cmd_sroll() {}
 void TForm1::cmd_kaisou() {}
@@ -34,8 +39,15 @@ void TForm1::end_recollection_scene() {}
 void TForm1::ending_roll() {}
 
 // What input routing hands to the screens, filled as each screen arrives.
-void TForm1::title_map_hover(int, int) {}
-void TForm1::title_map_click(platform::MouseButton, int, int) {}
+// The schedule map (screen type 4) and the help screen (10) take the same input.
+void TForm1::title_map_hover(int x, int y) {
+  if (modes.screen_type == kHelpScreen) help_screen::hover(*this, x, y);
+  else schedule_map::hover(*this, x, y);
+}
+void TForm1::title_map_click(platform::MouseButton button, int, int) {
+  if (modes.screen_type == kHelpScreen) help_screen::click(*this, button);
+  else schedule_map::click(*this, button);
+}
 void TForm1::gallery_hover(int, int) {}
 void TForm1::gallery_click(platform::MouseButton, int, int) {}
 void TForm1::recollection_hover(int, int) {}
@@ -46,7 +58,10 @@ void TForm1::scroll_roll_click() {}
 void TForm1::selection_tree_hover(int, int) {}
 void TForm1::selection_tree_click(bool) {}
 void TForm1::close_selection_tree() {}
-void TForm1::close_title_screens() {}
+void TForm1::close_title_screens() {
+  schedule_map::release(*this);
+  help_screen = HelpScreen();
+}
 
 // The quick buttons (quick_buttons.cpp) and the configuration screen (config_screen.cpp).
 void TForm1::refresh_quick_buttons(int kind) { quick_buttons::refresh(*this, kind); }
@@ -61,8 +76,8 @@ void TForm1::config_screen_click(platform::MouseButton, int x, int y) {
   config_screen::press(*this, x, y);
 }
 void TForm1::config_screen_release(platform::MouseButton, int, int) { config_screen::release(*this); }
-// The help screen and the settings dialog arrive with their own screens.
-void TForm1::open_help_screen() {}
+// The help screen (help_screen.cpp) and the settings dialog.
+void TForm1::open_help_screen() { help_screen::open(*this); }
 void TForm1::show_settings_dialog() { settings_dialog::show(*this); }
 
 }  // namespace vestra

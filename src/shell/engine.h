@@ -20,8 +20,10 @@
 #include "platform/registry.h"
 #include "save/save_data.h"
 #include "screens/config_screen.h"
+#include "screens/help_screen.h"
 #include "screens/name_entry.h"
 #include "screens/quick_buttons.h"
+#include "screens/schedule_map.h"
 #include "screens/settings_dialog.h"
 #include "script/banks.h"
 #include "script/choices.h"
@@ -416,6 +418,8 @@ class TForm1 {
   ConfirmationPanel confirmation_panel;
   QuickButtons quick_buttons;
   ConfigScreen config_screen;
+  ScheduleMap schedule_map;
+  HelpScreen help_screen;
   NameEntry name_entry;
   SettingsDialog settings_dialog;
 

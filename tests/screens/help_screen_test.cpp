@@ -1,0 +1,117 @@
+// The help screen played by the headless runner: opened by F3, its regions lit
+// with their explanation lines, and the ways it closes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "screens_game.h"
+
+namespace vestra::test {
+namespace {
+
+constexpr Rgb kBase{10, 10, 10}, kNormal{0, 100, 0}, kHovered{0, 0, 200}, kStory{64, 64, 64};
+constexpr int kLineX = 100, kLineY = 560;  // inside the explanation line at (9, 552)
+
+// Explanation strip n (1-23) is coloured (10 n, 5, 5).
+Rgb strip_colour(int n) { return {10 * n, 5, 5}; }
+
+class HelpScreenGame : public ScreensGame {
+ protected:
+  HelpScreenGame() {
+    game["vs_gra"]["plug_0.png"] = png(solid_picture(800, 600, kBase));
+    game["vs_gra"]["plug_1.png"] = png(solid_picture(800, 600, kNormal));
+    game["vs_gra"]["plug_2.png"] = png(solid_picture(800, 600, kHovered));
+    Surface strips(616, 23 * 28);
+    for (int n = 1; n <= 23; ++n) strips.copy_from(solid_picture(616, 28, strip_colour(n)), 0, (n - 1) * 28);
+    game["vs_gra"]["plug_exp.png"] = png(strips);
+  }
+  // S000 above 1 refuses the help button.
+  static constexpr const char* kMain = "!S000=0\n*gra S444,4\nABC▼\nDEF▼\n";
+};
+
+TEST_F(HelpScreenGame, F3OpensItWithEveryRegionInItsNormalLook) {
+  play(kMain, "500 key F3\n1000 shot @open.png\n1020 dump @open.json\n");
+  const Surface s = shot("open.png");
+  const auto d = dump("open.json");
+  EXPECT_EQ(d["script"]["screen_type"], 10);
+  for (int n = 119; n <= 141; ++n) EXPECT_EQ(d["S"][n], 1) << n;
+  EXPECT_EQ(pixel_at(s, 35, 26), kNormal) << "region 1";
+  EXPECT_EQ(pixel_at(s, 763, 529), kNormal) << "region 22";
+  EXPECT_EQ(pixel_at(s, 700, 560), kNormal) << "region 23";
+  EXPECT_EQ(pixel_at(s, 20, 10), kBase);
+  EXPECT_EQ(pixel_at(s, 100, 66), kBase) << "between the rows";
+  EXPECT_EQ(pixel_at(s, 399, 100), kBase) << "between the columns";
+  EXPECT_EQ(pixel_at(s, kLineX, kLineY), kBase) << "no explanation yet";
+}
+
+TEST_F(HelpScreenGame, TheRegionUnderThePointerLightsWithItsExplanation) {
+  struct Case {
+    int x, y, region;  // 0: no region
+  } cases[] = {{35, 26, 1},   {396, 65, 1},  {397, 40, 0},  {100, 66, 0},  {100, 71, 2},
+               {100, 529, 11}, {402, 26, 12}, {763, 529, 22}, {764, 40, 0}, {653, 552, 23},
+               {789, 579, 23}, {790, 560, 0}, {700, 580, 0}, {400, 300, 0}};
+  std::string input = "500 key F3\n";
+  int t = 1000, i = 0;
+  for (const Case& c : cases) {
+    // From a spot outside every region, so each case starts unhovered.
+    input += std::to_string(t) + " move 20 10\n";
+    input += std::to_string(t + 20) + " move " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n";
+    input += std::to_string(t + 40) + " shot @s" + std::to_string(i++) + ".png\n";
+    t += 100;
+  }
+  play(kMain, input);
+  i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    const Surface s = shot("s" + std::to_string(i++) + ".png");
+    if (c.region) {
+      EXPECT_EQ(pixel_at(s, c.x, c.y), kHovered);
+      EXPECT_EQ(pixel_at(s, kLineX, kLineY), strip_colour(c.region));
+    } else {
+      EXPECT_EQ(pixel_at(s, kLineX, kLineY), kBase);
+    }
+  }
+}
+
+TEST_F(HelpScreenGame, MovingOnRestoresTheOldRegionAndTheLine) {
+  play(kMain,
+       "500 key F3\n"
+       "1000 move 50 40\n"
+       "1020 move 700 560\n"
+       "1040 shot @second.png\n"
+       "1060 move 20 10\n"
+       "1080 shot @none.png\n");
+  const Surface second = shot("second.png"), none = shot("none.png");
+  EXPECT_EQ(pixel_at(second, 50, 40), kNormal) << "region 1 back in its normal look";
+  EXPECT_EQ(pixel_at(second, 700, 560), kHovered);
+  EXPECT_EQ(pixel_at(second, kLineX, kLineY), strip_colour(23)) << "strip 23: rows 616-643";
+  EXPECT_EQ(pixel_at(none, 700, 560), kNormal);
+  EXPECT_EQ(pixel_at(none, kLineX, kLineY), kBase);
+}
+
+TEST_F(HelpScreenGame, ItClosesOnTheRightButtonOrTheCloseRegion) {
+  struct Case {
+    std::string click;
+    bool closes;
+  } cases[] = {{"700 560", true}, {"50 40 right", true}, {"50 40", false}, {"20 10", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.click);
+    play(kMain, "500 key F3\n1000 click " + c.click +
+                    "\n2000 shot @after.png\n2020 dump @after.json\n"
+                    "2100 click 400 300\n2300 dump @next.json\n");
+    const auto after = dump("after.json"), next = dump("next.json");
+    const Surface s = shot("after.png");
+    EXPECT_EQ(after["script"]["screen_type"], c.closes ? 0 : 10);
+    if (c.closes) {
+      EXPECT_EQ(pixel_at(s, 400, 100), kStory) << "the story picture is back";
+      EXPECT_EQ(next["text"]["page"].dump().find("DEF") != std::string::npos, true)
+          << "the story goes on with the next click";
+    } else {
+      EXPECT_EQ(pixel_at(s, 400, 100), kBase);
+      EXPECT_EQ(next["script"]["screen_type"], 10);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vestra::test
