@@ -10,6 +10,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/registry.h"
 #include "shell/engine.h"
+#include "support/test_support.h"
 
 namespace vestra {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 class Stepper : public ::testing::Test {
  protected:
   explicit Stepper(headless::Options options = {})
-      : platform(std::move(options)), f(platform, registry, EngineOptions{}) {
+      : platform(std::move(options)), f(platform, registry, EngineOptions{.save_dir = saves.path()}) {
     f.definition.MOJI_MAX_X = 40;
     f.definition.MOJI_MAX2_X = 60;
     f.settings.Delay = 1;  // fast text: a whole line per step
@@ -61,6 +62,7 @@ class Stepper : public ::testing::Test {
   }
   static std::string sj(const std::string& utf8) { return sjis::lit(utf8); }
 
+  test::TempDir saves;  // gameclr and exitgame write the system data
   headless::HeadlessPlatform platform;
   platform::MemoryRegistry registry;
   TForm1 f;
