@@ -16,9 +16,7 @@ void TForm1::open_list_dialog(int mode) {
   if (save.list.open) return;
   script.running = false;
   list_dialog_show(mode != kListLoad);
-  while (save.list.open && !closed_) sleep_pumping(20);
-  save.list.open = false;
-  publish_ui();
+  run_modal(save.list.open);
   script.running = true;
 }
 

@@ -70,10 +70,7 @@ void show(TForm1& e) {
   d.open = true;
   d.boxes = {e.banks.registers[0], e.banks.registers[1]};
   d.focused = 0;
-  e.publish_ui();
-  while (d.open && !e.closed()) e.sleep_pumping(20);
-  d.open = false;
-  e.publish_ui();
+  e.run_modal(d.open);
 }
 
 bool control(TForm1& e, std::string_view name, std::string_view value) {

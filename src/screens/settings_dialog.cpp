@@ -198,10 +198,7 @@ void show(TForm1& e) {
   if (d.open) return;
   fill(e);
   d.open = true;
-  e.publish_ui();
-  while (d.open && !e.closed()) e.sleep_pumping(20);
-  d.open = false;
-  e.publish_ui();
+  e.run_modal(d.open);
 }
 
 bool control(TForm1& e, std::string_view name, std::string_view value) {

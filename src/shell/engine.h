@@ -80,6 +80,9 @@ class TForm1 {
   void process_messages();
   // Sleeps until the platform clock reaches `until`, delivering messages.
   void sleep_pumping(uint32_t ms);
+  // Pumps messages while a modal dialog is up, until its flag drops or the
+  // window closes; the dialog is off the UI afterwards either way.
+  void run_modal(bool& open);
 
   // --- shell: input (input.cpp) ---
   void dispatch(const platform::InputEvent& e);

@@ -28,6 +28,13 @@ void TForm1::sleep_pumping(uint32_t ms) {
   }
 }
 
+void TForm1::run_modal(bool& open) {
+  publish_ui();
+  while (open && !closed_) sleep_pumping(20);
+  open = false;
+  publish_ui();
+}
+
 void TForm1::AppIdle() {
   ++modes.idle_counter;
   const uint32_t start = platform.now_ms();
