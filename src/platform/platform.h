@@ -49,6 +49,12 @@ struct InputEvent {
   std::string text, value;
 };
 
+// The player's mouse, keys and typing: what an open modal dialog keeps from the
+// game behind it.
+inline bool is_player_input(InputEvent::Kind k) {
+  return k <= InputEvent::Kind::Text;
+}
+
 // What the window shows around the picture: the tool strip and a popup menu. The
 // platform draws them; a click on a control arrives as an Item event named after it.
 struct UiControl {

@@ -135,7 +135,7 @@ bool TForm1::list_dialog_control(std::string_view name, std::string_view value) 
 
 bool TForm1::list_dialog_input(const platform::InputEvent& e) {
   ListDialog& d = save.list;
-  if (!d.open) return false;
+  if (!d.open || !platform::is_player_input(e.kind)) return false;
   switch (e.kind) {
     case Kind::KeyDown:
       if (e.key == platform::vk::Escape) d.open = false;
@@ -149,14 +149,8 @@ bool TForm1::list_dialog_input(const platform::InputEvent& e) {
     case Kind::Text:
       save.comment_box += sjis::from_utf8(e.text).value_or("");
       break;
-    case Kind::MouseMove:
-    case Kind::MouseDown:
-    case Kind::MouseUp:
-    case Kind::Wheel:
-    case Kind::Char:
-      break;
     default:
-      return false;
+      break;
   }
   publish_ui();
   return true;

@@ -92,22 +92,10 @@ bool control(TForm1& e, std::string_view name, std::string_view value) {
 bool input(TForm1& e, const platform::InputEvent& ev) {
   NameEntry& d = e.name_entry;
   if (!d.open) return false;
-  switch (ev.kind) {
-    case Kind::Text: {
-      std::string& box = d.boxes[static_cast<size_t>(d.focused)];
-      if (auto text = box_text(ev.text)) box = cut_whole(box + *text, kBoxLimit);
-      break;
-    }
-    case Kind::MouseMove:
-    case Kind::MouseDown:
-    case Kind::MouseUp:
-    case Kind::Wheel:
-    case Kind::KeyDown:
-    case Kind::KeyUp:
-    case Kind::Char:
-      break;
-    default:
-      return false;
+  if (!platform::is_player_input(ev.kind)) return false;
+  if (ev.kind == Kind::Text) {
+    std::string& box = d.boxes[static_cast<size_t>(d.focused)];
+    if (auto text = box_text(ev.text)) box = cut_whole(box + *text, kBoxLimit);
   }
   e.publish_ui();
   return true;

@@ -14,7 +14,6 @@ namespace vestra::settings_dialog {
 namespace {
 
 using C = platform::UiDialogControl;
-using Kind = platform::InputEvent::Kind;
 using Field = int32_t& (*)(PlayerSettings&);
 
 enum Page { kSystem, kSound, kText, kCredits, kPreference };
@@ -260,20 +259,7 @@ bool control(TForm1& e, std::string_view name, std::string_view value) {
 }
 
 bool input(TForm1& e, const platform::InputEvent& ev) {
-  if (!e.settings_dialog.open) return false;
-  switch (ev.kind) {
-    case Kind::MouseMove:
-    case Kind::MouseDown:
-    case Kind::MouseUp:
-    case Kind::Wheel:
-    case Kind::KeyDown:
-    case Kind::KeyUp:
-    case Kind::Char:
-    case Kind::Text:
-      return true;
-    default:
-      return false;
-  }
+  return e.settings_dialog.open && platform::is_player_input(ev.kind);
 }
 
 platform::UiDialog ui(const TForm1& e) {
