@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the demo game's sound sources: a looping chord progression for the
-music archive, a chime for the effect archive and two short sung lines standing
+music archive, a chime for the effect archive, a station hum that loops (every
+member of the third effect archive loops) and two short sung lines standing
 in for voices. Run from the demo folder; vsa packs the WAV files."""
 import math
 import os
@@ -45,6 +46,11 @@ for c in ([261.6, 329.6, 392.0], [220.0, 261.6, 329.6], [174.6, 220.0, 261.6], [
 write("vs_bgm/M01.wav", music)
 
 write("vs_se0/SE01.wav", mix(note(880.0, 0.6, 6000, release=0.5), note(1318.5, 0.6, 3000, release=0.5)))
+
+# The platform's hum: two low tones beating slowly, whole periods so the loop has no seam.
+hum = [1500 * math.sin(2 * math.pi * 110 * i / RATE) + 1000 * math.sin(2 * math.pi * 111 * i / RATE)
+       for i in range(RATE * 2)]
+write("vs_se2/SEL01.wav", hum)
 
 
 def line(pitches, syllable=0.18):

@@ -3,7 +3,7 @@
 // are missing, undecodable or outside the game folder.
 #include "archive/png_io.h"
 #include "scenarios/sound_game.h"
-#include "support/test_movie.h"
+#include "movie/movie_writer.h"
 
 namespace vestra::test {
 namespace {
@@ -22,7 +22,7 @@ std::array<int, 3> MovieGame::centre(const std::string& shot) {
 }
 
 TEST_F(MovieGame, PlaysOverThePictureAndHoldsTheScriptTillItEnds) {
-  ASSERT_TRUE(write_test_movie(dir / "op.avi", 2.0, 10, 250, 20, 20, true));
+  ASSERT_TRUE(movie_writer::write_movie(dir / "op.avi", 2.0, 10, 250, 20, 20, true));
   play("*movie op.avi\n!V001=1\n\\\n",
        "500 shot @a.png\n500 dump @a.json\n600 click 400 300\n700 dump @b.json\n3000 dump @c.json\n");
   auto a = whole("a.json"), b = whole("b.json"), c = whole("c.json");
@@ -43,7 +43,7 @@ TEST_F(MovieGame, PlaysOverThePictureAndHoldsTheScriptTillItEnds) {
 }
 
 TEST_F(MovieGame, AClickAfterTheCountdownEndsItAtOnce) {
-  ASSERT_TRUE(write_test_movie(dir / "long.avi", 6.0, 5, 20, 20, 250, false));
+  ASSERT_TRUE(movie_writer::write_movie(dir / "long.avi", 6.0, 5, 20, 20, 250, false));
   play("*movie long.avi\n!V001=1\n\\\n", "1500 click 400 300\n1600 dump @a.json\n");
   auto a = whole("a.json");
   EXPECT_FALSE(a["script"]["modal_busy"]);
@@ -53,7 +53,7 @@ TEST_F(MovieGame, AClickAfterTheCountdownEndsItAtOnce) {
 TEST_F(MovieGame, FilesThatCannotPlayLeaveTheScriptGoingOn) {
   write_text(dir / "bad.avi", "RIFF this is not a movie at all");
   TempDir other;
-  ASSERT_TRUE(write_test_movie(other / "outside.avi", 1.0, 5, 0, 250, 0, false));
+  ASSERT_TRUE(movie_writer::write_movie(other / "outside.avi", 1.0, 5, 0, 250, 0, false));
   std::filesystem::create_directory(dir / "sub");
   std::filesystem::create_symlink(other / "outside.avi", dir / "sub" / "link.avi");
   const std::string up = "..\\" + other.path().filename().string() + "\\outside.avi";

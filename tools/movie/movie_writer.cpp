@@ -1,4 +1,4 @@
-#include "support/test_movie.h"
+#include "movie/movie_writer.h"
 
 #include <cmath>
 #include <string>
@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
-namespace vestra::test {
+namespace vestra::movie_writer {
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Writer {
 
 }  // namespace
 
-bool write_test_movie(const std::filesystem::path& file, double seconds, int fps, int r, int g,
+bool write_movie(const std::filesystem::path& file, double seconds, int fps, int r, int g,
                       int b, bool with_sound) {
   Writer w;
   const std::string name = file.string();
@@ -121,4 +121,4 @@ bool write_test_movie(const std::filesystem::path& file, double seconds, int fps
   return ok && av_write_trailer(w.fmt) >= 0;
 }
 
-}  // namespace vestra::test
+}  // namespace vestra::movie_writer
