@@ -31,7 +31,8 @@ TEST(DesktopWindow, OpensWithItsCaptionScalesAndClosesThroughTheConfirmation) {
     game = empty_game(dir);
   }
   // The caption is the game's title, as the headless runner reports it.
-  auto dump = run_headless(game, "0 dump " + (dir / "d.json").string() + "\n0 quit\n");
+  auto dump = run_headless(game, "0 dump " + (dir / "d.json").string() + "\n0 quit\n",
+                           {"--save-dir", (dir / "saves").string()});
   ASSERT_EQ(dump.exit_code, 0) << dump.err;
   std::string title = read_json(dir / "d.json")["definition"]["TITLE"];
 

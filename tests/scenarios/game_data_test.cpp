@@ -103,7 +103,9 @@ TEST(GameData, TheDemoGameStartsWithItsDefinition) {
   RunResult r;
   TempDir dir;
   fs::path dump = dir / "d.json";
-  r = run_headless(VESTRA_DEMO_GAME, "100 dump " + dump.string() + "\n200 quit\n");
+  // The saves go elsewhere so that no run leaves read marks in the demo game.
+  r = run_headless(VESTRA_DEMO_GAME, "100 dump " + dump.string() + "\n200 quit\n",
+                   {"--save-dir", dir.path().string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   auto d = read_json(dump);

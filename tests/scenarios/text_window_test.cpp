@@ -368,7 +368,7 @@ TEST(DemoText, SpeakerLinesWaitsAndNovelMode) {
   input += "5500 dump " + at("wait.json") + "\n";
   for (int t : {5600, 7100, 9100, 11100, 13100}) input += std::to_string(t) + " click 400 300\n";
   input += "15500 dump " + at("novel.json") + "\n15600 quit\n";
-  auto r = run_headless(VESTRA_DEMO_GAME, input);
+  auto r = run_headless(VESTRA_DEMO_GAME, input, {"--save-dir", dir.path().string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto wait = read_json(dir / "wait.json");
   EXPECT_EQ(wait["script"]["name"], "text_demo");

@@ -155,8 +155,9 @@ struct Child {
   }
 };
 
-// Starts the real game on `game` with its settings under dir/config, its output
-// in dir/out.txt and dir/err.txt, and `env` added to the environment.
+// Starts the real game on `game` with its settings under dir/config, its saves
+// under dir/saves, its output in dir/out.txt and dir/err.txt, and `env` added to
+// the environment.
 inline pid_t spawn_game(const std::filesystem::path& game, const std::filesystem::path& dir,
                         const std::vector<std::string>& env) {
   posix_spawn_file_actions_t fa;
@@ -165,7 +166,9 @@ inline pid_t spawn_game(const std::filesystem::path& game, const std::filesystem
   posix_spawn_file_actions_addopen(&fa, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT, 0644);
   const pid_t pid =
-      spawn({VESTRA_BIN, "--config-dir", (dir / "config").string(), game.string()}, env, &fa);
+      spawn({VESTRA_BIN, "--config-dir", (dir / "config").string(), "--save-dir", (dir / "saves").string(),
+             game.string()},
+            env, &fa);
   posix_spawn_file_actions_destroy(&fa);
   return pid;
 }
