@@ -225,11 +225,6 @@ void TForm1::update_screen(int32_t t) {
   compose_frame(*this);
   run_transition(*this, t);
 }
-void TForm1::special_flash() {}
-void TForm1::special_jolt() {}
-void TForm1::special_darken_bands(int32_t, int32_t, int32_t) {}
-void TForm1::special_sepia() {}
-void TForm1::draw_completion_count(int32_t) {}
 
 SlotLayers TForm1::slot_layers() {
   return SlotLayers{layers.background_name, layers.sprite_line, layers.overlay_name, layers.buffered, false};

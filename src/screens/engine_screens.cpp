@@ -12,31 +12,12 @@ void TForm1::read_screen_definitions() {
   schedule_map::preload_day_indicator(*this);
 }
 void TForm1::title_map_step() { schedule_map::step(*this); }
-void TForm1::gallery_step() {}
-void TForm1::recollection_tick() {}
 void TForm1::hover_watch() { quick_buttons::watch_hover(*this); }
-void TForm1::pause_roll_player(bool) {}
-void TForm1::stop_roll_player() {}
-void TForm1::stop_scroll_roll() {}
-void TForm1::refresh_debug_watchers() {}
-void TForm1::gallery_scene_entered(std::string_view) {}
-void TForm1::gallery_picture_shown(std::string_view) {}
 void TForm1::draw_day_indicator() { schedule_map::draw_day_indicator(*this, false); }
-void TForm1::recollection_script_entered(std::string_view) {}
 
-// Script commands whose screens are still to come.
-void TForm1::cmd_seltree(int32_t) {}
+// Script commands of the screens.
 void TForm1::cmd_map(std::string_view name) { schedule_map::open(*this, name); }
-void TForm1::cmd_roll(std::string_view) {}
-void TForm1::cmd_sroll() {}
-void TForm1::cmd_kaisou() {}
-void TForm1::cmd_chgprm() {}
-void TForm1::cmd_viewer(std::string_view) {}
 void TForm1::show_name_entry() { name_entry::show(*this); }
-int32_t TForm1::gallery_picture_count() { return 0; }
-void TForm1::return_to_gallery() {}
-void TForm1::end_recollection_scene() {}
-void TForm1::ending_roll() {}
 
 // What input routing hands to the screens, filled as each screen arrives.
 // The schedule map (screen type 4) and the help screen (10) take the same input.
@@ -48,16 +29,6 @@ void TForm1::title_map_click(platform::MouseButton button, int, int) {
   if (modes.screen_type == kHelpScreen) help_screen::click(*this, button);
   else schedule_map::click(*this, button);
 }
-void TForm1::gallery_hover(int, int) {}
-void TForm1::gallery_click(platform::MouseButton, int, int) {}
-void TForm1::recollection_hover(int, int) {}
-void TForm1::recollection_click(platform::MouseButton, int, int) {}
-void TForm1::recollection_release(platform::MouseButton, int, int) {}
-void TForm1::roll_click() {}
-void TForm1::scroll_roll_click() {}
-void TForm1::selection_tree_hover(int, int) {}
-void TForm1::selection_tree_click(bool) {}
-void TForm1::close_selection_tree() {}
 void TForm1::close_title_screens() {
   schedule_map::release(*this);
   help_screen = HelpScreen();

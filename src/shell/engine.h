@@ -340,6 +340,11 @@ class TForm1 {
   void stop_roll_player();
   void stop_scroll_roll();
   void refresh_debug_watchers();
+  // Developer dialogs: the script editor returns the read offset to go on from,
+  // the selector the script chosen ("" for none).
+  int32_t show_script_editor(int32_t offset);
+  void show_variable_editor();
+  std::string show_script_selector();
   // What input routing hands to the screens.
   bool quick_button_hover(int x, int y);  // true: (x, y) is on a quick button
   void quick_button_click(int x, int y);

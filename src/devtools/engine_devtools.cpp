@@ -1,0 +1,11 @@
+// The developer tools' part of TForm1: the developer controls and their dialogs.
+#include "shell/engine.h"
+
+namespace vestra {
+
+void TForm1::refresh_debug_watchers() {}
+int32_t TForm1::show_script_editor(int32_t offset) { return offset; }
+void TForm1::show_variable_editor() {}
+std::string TForm1::show_script_selector() { return {}; }
+
+}  // namespace vestra
