@@ -73,9 +73,10 @@ struct UiMenu {
 // check box toggles), an edit field with its whole text, a list with the row
 // clicked ("3"), "accept" for a double click and "sort C" for a click on the
 // header of column C; a radio group, drop-down list or tab strip the index of
-// the choice taken; a slider its new position.
+// the choice taken; a slider its new position; a picture the mouse on it in
+// picture pixels: "down L 40 56", "move 41 57", "up L" (L, R or M).
 struct UiDialogControl {
-  enum class Kind { Label, Button, Edit, List, CheckBox, RadioGroup, TrackBar, ComboBox, Tabs, GroupBox, ColourBox };
+  enum class Kind { Label, Button, Edit, List, CheckBox, RadioGroup, TrackBar, ComboBox, Tabs, GroupBox, ColourBox, Image };
   Kind kind = Kind::Label;
   std::string name, caption;  // UTF-8; an edit field's caption is its text
   int x = 0, y = 0, width = 0, height = 0;  // in the dialog's client area
@@ -88,6 +89,7 @@ struct UiDialogControl {
   bool checked = false;            // CheckBox
   int value = 0, minimum = 0, maximum = 0;  // TrackBar; upright when taller than wide
   uint32_t colour = 0;             // ColourBox: red in the low byte
+  Surface picture;                 // Image: drawn at width x height
 };
 
 struct UiDialog {
@@ -105,6 +107,9 @@ struct UiState {
   int popup_x = 0, popup_y = 0;  // picture pixels
   std::vector<UiMenu> menus;
   UiDialog dialog;
+  // Beside the game, not modal: a tool window (its close box sends an Item named
+  // after it) and the developer controls below the picture. Empty name: none.
+  UiDialog tool, developer;
 };
 
 enum class BoxKind { Error, Information, OkCancel };

@@ -39,7 +39,9 @@ class HeadlessPlatform final : public platform::Platform {
   int screen_mode() const { return screen_mode_; }
   // Stands in for a display that offers no full-screen mode.
   void refuse_full_screen(bool refuse) { refuse_full_screen_ = refuse; }
-  void set_ui(const platform::UiState&) override {}
+  void set_ui(const platform::UiState& ui) override { ui_ = ui; }
+  // What the window would show now.
+  const platform::UiState& ui() const { return ui_; }
   platform::BoxAnswer message_box(std::string_view title, std::string_view text,
                                   platform::BoxKind kind) override;
   bool has_sound_device() override { return true; }
@@ -76,6 +78,7 @@ class HeadlessPlatform final : public platform::Platform {
   uint32_t audio_opened_ = 0;
   std::vector<platform::InputEvent> warps_;
   int cursor_ = 0;
+  platform::UiState ui_;
 };
 
 }  // namespace vestra::headless

@@ -98,6 +98,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create() {
     log("SDL: ", SDL_GetError());
     return nullptr;
   }
+  p->canvas_height_ = kClientHeight;
   p->imgui_ = p->init_imgui();
   return p;
 }
@@ -152,6 +153,7 @@ SdlPlatform::~SdlPlatform() {
   }
   for (SDL_Cursor* c : cursors_)
     if (c) SDL_FreeCursor(c);
+  for (auto& [name, t] : images_) SDL_DestroyTexture(t);
   if (canvas_) SDL_DestroyTexture(canvas_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -234,7 +236,7 @@ std::vector<InputEvent> SdlPlatform::pump() {
     redraw_ = true;
     // The tool strip and an open popup take the mouse for themselves.
     if (imgui_ && (ImGui::GetIO().WantCaptureMouse || !ui_.popup.empty())) return;
-    if (kind != Kind::MouseMove && (!inside || cy < picture_top())) return;
+    if (kind != Kind::MouseMove && (!inside || cy < picture_top() || cy >= picture_top() + 600)) return;
     out.push_back(ev);
   };
   while (SDL_PollEvent(&e)) {
@@ -317,7 +319,7 @@ std::vector<InputEvent> SdlPlatform::pump() {
       default: break;
     }
   }
-  if (redraw_ || !ui_.dialog.name.empty()) draw();
+  if (redraw_ || !ui_.dialog.name.empty() || !ui_.tool.name.empty() || developer_height_ > 0) draw();
   out.insert(out.end(), pending_.begin(), pending_.end());
   pending_.clear();
   return out;
@@ -331,6 +333,24 @@ void SdlPlatform::present() {
 void SdlPlatform::set_ui(const platform::UiState& ui) {
   ui_ = ui;
   redraw_ = true;
+  images_stale_ = true;
+  // The developer controls make the client taller, below the picture.
+  const int below = ui_.developer.name.empty() ? 0 : ui_.developer.height;
+  if (below != developer_height_) {
+    developer_height_ = below;
+    if (kClientHeight + below > canvas_height_) {
+      SDL_Texture* taller = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                              kClientWidth, kClientHeight + below);
+      if (taller) {
+        SDL_DestroyTexture(canvas_);
+        canvas_ = taller;
+        canvas_height_ = kClientHeight + below;
+      } else {
+        developer_height_ = 0;
+      }
+    }
+    if (screen_mode_ == 0) SDL_SetWindowSize(window_, kClientWidth, client_height());
+  }
 }
 
 void SdlPlatform::draw() {
@@ -418,14 +438,15 @@ void SdlPlatform::draw_ui() {
       ui_.popup.clear();
     }
   }
+  draw_tool_windows();
   if (!ui_.dialog.name.empty()) draw_dialog();
+  images_stale_ = false;
   ImGui::Render();
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }
 
 // A modal dialog centred over the window, its controls at their client positions.
 void SdlPlatform::draw_dialog() {
-  using C = platform::UiDialogControl;
   const platform::UiDialog& d = ui_.dialog;
   auto item = [&](const std::string& name, std::string value) {
     InputEvent ev;
@@ -442,6 +463,57 @@ void SdlPlatform::draw_dialog() {
   ImGui::Begin((d.caption + "###" + d.name).c_str(), d.closable ? &open : nullptr,
                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize);
+  draw_controls(d);
+  ImGui::End();
+  ImGui::PopStyleVar();
+  if (!open) item("Button4", "");
+}
+
+// The tool window floats over the picture where the developer drags it; the
+// developer controls fill the band below the picture.
+void SdlPlatform::draw_tool_windows() {
+  if (!ui_.tool.name.empty()) {
+    const platform::UiDialog& d = ui_.tool;
+    ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Appearing);
+    ImGui::SetNextWindowSize(ImVec2(std::min(d.width + 16.0f, static_cast<float>(kClientWidth)),
+                                    std::min(d.height + 40.0f, static_cast<float>(client_height()))),
+                             ImGuiCond_Appearing);
+    ImGui::SetNextWindowContentSize(ImVec2(static_cast<float>(d.width), static_cast<float>(d.height)));
+    bool open = true;
+    ImGui::Begin((d.caption + "###" + d.name).c_str(), &open,
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_HorizontalScrollbar);
+    draw_controls(d);
+    ImGui::End();
+    if (!open) {
+      InputEvent ev;
+      ev.kind = Kind::Item;
+      ev.text = d.name;
+      pending_.push_back(ev);
+    }
+  }
+  if (developer_height_ > 0 && screen_mode_ == 0) {
+    ImGui::SetNextWindowPos(ImVec2(0, static_cast<float>(kClientHeight)));
+    ImGui::SetNextWindowSize(ImVec2(kClientWidth, static_cast<float>(developer_height_)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin(("###" + ui_.developer.name).c_str(), nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    draw_controls(ui_.developer);
+    ImGui::End();
+    ImGui::PopStyleVar();
+  }
+}
+
+void SdlPlatform::draw_controls(const platform::UiDialog& d) {
+  using C = platform::UiDialogControl;
+  auto item = [&](const std::string& name, std::string value) {
+    InputEvent ev;
+    ev.kind = Kind::Item;
+    ev.text = name;
+    ev.value = std::move(value);
+    pending_.push_back(ev);
+  };
   const ImVec2 origin = ImGui::GetCursorPos();
   for (const C& c : d.controls) {
     ImGui::SetCursorPos(ImVec2(origin.x + c.x, origin.y + c.y));
@@ -559,12 +631,63 @@ void SdlPlatform::draw_dialog() {
         ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), rgb);
         break;
       }
+      case C::Kind::Image: draw_image(d, c); break;
     }
     ImGui::EndDisabled();
   }
-  ImGui::End();
-  ImGui::PopStyleVar();
-  if (!open) item("Button4", "");
+}
+
+// The engine's picture, and the mouse on it in picture pixels: a press, every
+// move while over it or held, and the release of the button pressed on it.
+void SdlPlatform::draw_image(const platform::UiDialog& d, const platform::UiDialogControl& c) {
+  const std::string key = d.name + "/" + c.name;
+  SDL_Texture*& t = images_[key];
+  int tw = 0, th = 0;
+  if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+  if (t && (tw != c.picture.width() || th != c.picture.height())) {
+    SDL_DestroyTexture(t);
+    t = nullptr;
+  }
+  if (!t && !c.picture.empty()) {
+    t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, c.picture.width(),
+                          c.picture.height());
+    images_stale_ = true;
+  }
+  if (t && images_stale_) SDL_UpdateTexture(t, nullptr, c.picture.data(), c.picture.stride());
+  const ImVec2 size(static_cast<float>(c.width), static_cast<float>(c.height));
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  if (t) ImGui::Image(reinterpret_cast<ImTextureID>(t), size);
+  else ImGui::Dummy(size);
+  if (c.width <= 0 || c.height <= 0 || !c.enabled) return;
+  const ImGuiIO& io = ImGui::GetIO();
+  const int x = std::clamp(static_cast<int>((io.MousePos.x - at.x) * c.picture.width() / size.x), 0,
+                           std::max(0, c.picture.width() - 1));
+  const int y = std::clamp(static_cast<int>((io.MousePos.y - at.y) * c.picture.height() / size.y), 0,
+                           std::max(0, c.picture.height() - 1));
+  const bool hovered = ImGui::IsItemHovered(), held = image_held_ == key;
+  auto send = [&](const std::string& value) {
+    InputEvent ev;
+    ev.kind = Kind::Item;
+    ev.text = c.name;
+    ev.value = value;
+    pending_.push_back(ev);
+  };
+  static constexpr const char* kButtons[] = {"L", "R", "M"};
+  if ((hovered || held) && (x != image_last_x_ || y != image_last_y_)) {
+    image_last_x_ = x;
+    image_last_y_ = y;
+    send("move " + std::to_string(x) + " " + std::to_string(y));
+  }
+  for (int b = 0; b < 3; ++b) {
+    if (!held && hovered && ImGui::IsMouseClicked(b)) {
+      image_held_ = key;
+      image_held_button_ = b;
+      send(std::string("down ") + kButtons[b] + " " + std::to_string(x) + " " + std::to_string(y));
+    } else if (held && b == image_held_button_ && ImGui::IsMouseReleased(b)) {
+      image_held_.clear();
+      send(std::string("up ") + kButtons[b]);
+    }
+  }
 }
 
 platform::Size SdlPlatform::desktop() {

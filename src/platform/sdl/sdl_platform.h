@@ -2,7 +2,9 @@
 // The desktop: an SDL2 window with the tool strip above the 800x600 picture.
 #include <array>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -49,13 +51,17 @@ class SdlPlatform final : public platform::Platform {
   void draw();
   void draw_ui();
   void draw_dialog();
+  void draw_tool_windows();
+  // A dialog's controls at their client positions in the current ImGui window.
+  void draw_controls(const platform::UiDialog& d);
+  void draw_image(const platform::UiDialog& d, const platform::UiDialogControl& c);
   // Window pixels to client pixels (the 800x624 canvas), through the letterbox.
   bool to_client(int wx, int wy, int& cx, int& cy);
   void letterbox(SDL_Rect& out);
   // Full screen shows the picture alone at the canvas top; the window shows the
   // tool strip above it.
   int picture_top() const { return screen_mode_ ? 0 : 24; }
-  int client_height() const { return screen_mode_ ? 600 : 624; }
+  int client_height() const { return screen_mode_ ? 600 : 624 + developer_height_; }
   void apply_cursor();
 
   SDL_Window* window_ = nullptr;
@@ -66,6 +72,14 @@ class SdlPlatform final : public platform::Platform {
   platform::UiState ui_;
   std::vector<platform::InputEvent> pending_;  // controls clicked while drawing
   bool redraw_ = false;
+  int developer_height_ = 0;  // the developer controls below the picture
+  int canvas_height_ = 0;
+  // Image controls by dialog and control name; refilled after every set_ui.
+  std::map<std::string, SDL_Texture*> images_;
+  bool images_stale_ = false;
+  std::string image_held_;  // the Image a mouse button went down on
+  int image_held_button_ = 0;
+  int image_last_x_ = -1, image_last_y_ = -1;
   int screen_mode_ = 0;
   int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;  // the window before full screen
   uint32_t mode_changed_at_ = 0;  // resizes that follow a mode change are ours
