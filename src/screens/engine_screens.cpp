@@ -10,6 +10,7 @@ namespace vestra {
 void TForm1::read_screen_definitions() {
   quick_buttons::load(*this);
   schedule_map::preload_day_indicator(*this);
+  recollection::read_scene_list(*this);
 }
 void TForm1::title_map_step() { schedule_map::step(*this); }
 void TForm1::hover_watch() { quick_buttons::watch_hover(*this); }

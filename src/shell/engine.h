@@ -23,6 +23,7 @@
 #include "screens/help_screen.h"
 #include "screens/name_entry.h"
 #include "screens/quick_buttons.h"
+#include "screens/recollection.h"
 #include "screens/schedule_map.h"
 #include "screens/settings_dialog.h"
 #include "script/banks.h"
@@ -430,6 +431,7 @@ class TForm1 {
   HelpScreen help_screen;
   NameEntry name_entry;
   SettingsDialog settings_dialog;
+  Recollection recollection;
 
  private:
   bool closed_ = false;

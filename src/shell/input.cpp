@@ -11,7 +11,9 @@ using platform::MouseButton;
 namespace vk = platform::vk;
 
 void TForm1::dispatch(const platform::InputEvent& e) {
-  if (list_dialog_input(e) || name_entry::input(*this, e) || settings_dialog::input(*this, e)) return;
+  if (list_dialog_input(e) || name_entry::input(*this, e) || settings_dialog::input(*this, e) ||
+      recollection_slot_dialog::input(*this, e))
+    return;
   switch (e.kind) {
     case Kind::MouseMove: PBMouseMove(e.x, e.y); break;
     case Kind::MouseDown: PBMouseDown(e.button, e.x, e.y); break;

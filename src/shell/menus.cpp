@@ -105,6 +105,7 @@ void TForm1::publish_ui() {
   platform::UiState ui = menus.ui_state();
   ui.dialog = name_entry.open ? name_entry::ui(*this) : list_dialog_ui();
   if (settings_dialog.open) ui.dialog = settings_dialog::ui(*this);
+  if (recollection.dialog.open) ui.dialog = recollection_slot_dialog::ui(*this);
   platform.set_ui(ui);
 }
 
@@ -128,6 +129,7 @@ bool TForm1::activate_control(std::string_view name, std::string_view value) {
   if (save.list.open) return list_dialog_control(name, value);
   if (name_entry.open) return name_entry::control(*this, name, value);
   if (settings_dialog.open) return settings_dialog::control(*this, name, value);
+  if (recollection.dialog.open) return recollection_slot_dialog::control(*this, name, value);
   if (!menus.available(name)) return false;
   const bool popup_item = !name.starts_with("SpeedButton");
   if (popup_item) {
@@ -147,7 +149,7 @@ bool TForm1::activate_control(std::string_view name, std::string_view value) {
     stop_looping_sound();
     if (name == "N1") end_recollection_scene();
     else if (script.replay_mode == 1) return_to_gallery();
-    else if (script.replay_mode == 2) end_recollection_scene();
+    else if (script.replay_mode == 2) recollection::return_to_screen(*this);
   } else if (name == "SpeedButton2") {
     press_settings_button();
   } else if (name == "N13") {

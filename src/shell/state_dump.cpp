@@ -78,6 +78,7 @@ json TForm1::dump_state() {
                {"dialog", save.list.open         ? "TForm9"
                           : name_entry.open      ? "TForm2"
                           : settings_dialog.open ? "TForm11"
+                          : recollection.dialog.open ? "TForm6"
                                                  : ""},
                {"confirmation", modes.confirmation_panel},
                {"menu_lock", modes.menu_lock},
