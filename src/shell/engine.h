@@ -23,8 +23,10 @@
 #include "screens/help_screen.h"
 #include "screens/name_entry.h"
 #include "screens/quick_buttons.h"
+#include "screens/roll_player.h"
 #include "screens/recollection.h"
 #include "screens/schedule_map.h"
+#include "screens/scroll_roll.h"
 #include "screens/settings_dialog.h"
 #include "script/banks.h"
 #include "script/choices.h"
@@ -431,6 +433,8 @@ class TForm1 {
   HelpScreen help_screen;
   NameEntry name_entry;
   SettingsDialog settings_dialog;
+  RollPlayer roll_player;
+  ScrollRoll scroll_roll;
   Recollection recollection;
 
  private:
