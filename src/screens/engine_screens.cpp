@@ -3,6 +3,7 @@
 #include "screens/help_screen.h"
 #include "screens/quick_buttons.h"
 #include "screens/schedule_map.h"
+#include "screens/selection_tree.h"
 #include "shell/engine.h"
 
 namespace vestra {
@@ -10,6 +11,7 @@ namespace vestra {
 void TForm1::read_screen_definitions() {
   quick_buttons::load(*this);
   schedule_map::preload_day_indicator(*this);
+  selection_tree::read(*this);
   recollection::read_scene_list(*this);
 }
 void TForm1::title_map_step() { schedule_map::step(*this); }

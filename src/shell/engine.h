@@ -26,6 +26,7 @@
 #include "screens/roll_player.h"
 #include "screens/recollection.h"
 #include "screens/schedule_map.h"
+#include "screens/selection_tree.h"
 #include "screens/scroll_roll.h"
 #include "screens/settings_dialog.h"
 #include "script/banks.h"
@@ -433,6 +434,7 @@ class TForm1 {
   HelpScreen help_screen;
   NameEntry name_entry;
   SettingsDialog settings_dialog;
+  SelectionTree selection_tree;
   RollPlayer roll_player;
   ScrollRoll scroll_roll;
   Recollection recollection;
