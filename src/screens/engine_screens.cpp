@@ -9,6 +9,7 @@
 namespace vestra {
 
 void TForm1::read_screen_definitions() {
+  gallery::read_lists(*this);
   quick_buttons::load(*this);
   schedule_map::preload_day_indicator(*this);
   selection_tree::read(*this);

@@ -20,6 +20,7 @@
 #include "platform/registry.h"
 #include "save/save_data.h"
 #include "screens/config_screen.h"
+#include "screens/gallery.h"
 #include "screens/help_screen.h"
 #include "screens/name_entry.h"
 #include "screens/quick_buttons.h"
@@ -430,6 +431,7 @@ class TForm1 {
   ConfirmationPanel confirmation_panel;
   QuickButtons quick_buttons;
   ConfigScreen config_screen;
+  Gallery gallery;
   ScheduleMap schedule_map;
   HelpScreen help_screen;
   NameEntry name_entry;
