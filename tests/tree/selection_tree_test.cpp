@@ -120,21 +120,22 @@ class SelectionTreeGame : public ScreensGame {
         "A,0,1\nB,0,2\nC,0,3\n"
         "END\n"
         "ALLEND\n";
-    auto& gra = game["vs_gra"];
     // The panel covers the left half only: the story shows on the right.
-    gra["tree_base1.png"] = png(picture_and_mask(400, 600, {0, 0, 200}, 255));
-    gra["tree_base2.png"] = png(picture_and_mask(400, 600, {0, 200, 0}, 255));
-    gra["trlvl0.png"] = png(picture_and_mask(100, 20, {200, 200, 0}, 255));
-    gra["trlvl1.png"] = png(picture_and_mask(100, 20, {200, 0, 200}, 255));
-    gra["tr_ret1.png"] = png(picture_and_mask(144, 28, {100, 0, 0}, 255));
-    gra["tr_ret2.png"] = png(picture_and_mask(144, 28, {250, 0, 0}, 255));
-    gra["tr_plate1.png"] = png(picture_and_mask(280, 32, {0, 100, 100}, 255));
-    gra["tr_plate2.png"] = png(picture_and_mask(280, 32, {0, 250, 250}, 255));
-    gra["tr_cf_base.png"] = png(picture_and_mask(408, 280, {150, 150, 150}, 255));
-    gra["tr_cf_y1.png"] = png(picture_and_mask(144, 40, {0, 0, 100}, 255));
-    gra["tr_cf_y2.png"] = png(picture_and_mask(144, 40, {0, 0, 250}, 255));
-    gra["tr_cf_n1.png"] = png(picture_and_mask(144, 40, {100, 100, 0}, 255));
-    gra["tr_cf_n2.png"] = png(picture_and_mask(144, 40, {250, 250, 0}, 255));
+    const struct {
+      const char* name;
+      int w, h;
+      Rgb colour;
+    } pictures[] = {
+        {"tree_base1", 400, 600, {0, 0, 200}},  {"tree_base2", 400, 600, {0, 200, 0}},
+        {"trlvl0", 100, 20, {200, 200, 0}},     {"trlvl1", 100, 20, {200, 0, 200}},
+        {"tr_ret1", 144, 28, {100, 0, 0}},      {"tr_ret2", 144, 28, {250, 0, 0}},
+        {"tr_plate1", 280, 32, {0, 100, 100}},  {"tr_plate2", 280, 32, {0, 250, 250}},
+        {"tr_cf_base", 408, 280, {150, 150, 150}},
+        {"tr_cf_y1", 144, 40, {0, 0, 100}},     {"tr_cf_y2", 144, 40, {0, 0, 250}},
+        {"tr_cf_n1", 144, 40, {100, 100, 0}},   {"tr_cf_n2", 144, 40, {250, 250, 0}},
+    };
+    for (const auto& p : pictures)
+      game["vs_gra"][std::string(p.name) + ".png"] = png(picture_and_mask(p.w, p.h, p.colour, 255));
   }
   std::vector<std::string> items(const nlohmann::json& d) {
     std::vector<std::string> out;
