@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     if (!sdl) return fail("cannot open a window (is a display available?)");
     machine = std::move(sdl);
   }
-  EngineOptions options{fs::absolute(c.game_dir), c.save_dir, c.seed};
+  EngineOptions options{fs::absolute(c.game_dir), c.save_dir, c.seed, c.developer};
   TForm1 engine(*machine, *registry, options);
   return engine.run();
 }

@@ -10,23 +10,17 @@ namespace vestra {
 
 namespace {
 
-// The effects pump messages while they wait; input meanwhile only asks them to
-// stop, as during a transition, and they run to their end regardless.
+// The effects pump messages while they wait; meanwhile the engine is busy, as
+// the sepia fade is by its caller, so input does not reach the story.
 class EffectRunning {
  public:
-  explicit EffectRunning(TForm1& e) : e_(e), was_(e.modes.transition_running) {
-    e_.modes.transition_running = true;
-  }
-  ~EffectRunning() {
-    e_.modes.transition_running = was_;
-    e_.modes.transition_abort = 0;
-  }
+  explicit EffectRunning(TForm1& e) : e_(e) { ++e_.modes.modal_busy; }
+  ~EffectRunning() { --e_.modes.modal_busy; }
   EffectRunning(const EffectRunning&) = delete;
   EffectRunning& operator=(const EffectRunning&) = delete;
 
  private:
   TForm1& e_;
-  bool was_;
 };
 
 }  // namespace
@@ -61,7 +55,6 @@ void TForm1::special_darken_bands(int32_t top, int32_t bottom, int32_t level) {
 }
 
 void TForm1::special_sepia() {
-  EffectRunning running(*this);
   SurfaceSet& s = graphics.surfaces;
   // The fade starts from what the screen shows, not from the frame before the
   // last update.

@@ -5,9 +5,9 @@
 namespace vestra {
 
 const char* const kUsage =
-    "usage: vestra [--config-dir DIR] [--save-dir DIR] [--seed N] [GAME_DIR]\n"
+    "usage: vestra [--config-dir DIR] [--save-dir DIR] [--seed N] [--developer] [GAME_DIR]\n"
     "       vestra --headless [--input FILE] [--config-dir DIR] [--save-dir DIR] [--seed N]\n"
-    "              [--max-ms N] [--desktop WxH] GAME_DIR\n"
+    "              [--max-ms N] [--desktop WxH] [--developer] GAME_DIR\n"
     "Plays the game in GAME_DIR (default: the current folder).\n";
 
 namespace {
@@ -40,6 +40,8 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
       c.version = true;
     } else if (a == "--headless") {
       c.headless = true;
+    } else if (a == "--developer") {
+      c.developer = true;
     } else if (a == "--input" || a == "--config-dir" || a == "--save-dir") {
       const std::string* v = value();
       if (!v) return r;

@@ -11,7 +11,7 @@
 namespace vestra {
 
 struct CommandLine {
-  bool help = false, version = false, headless = false;
+  bool help = false, version = false, headless = false, developer = false;
   std::filesystem::path game_dir = ".";
   std::filesystem::path config_dir, save_dir, input;
   std::optional<uint32_t> seed;

@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "archive/archives.h"
+#include "devtools/developer_controls.h"
 #include "graphics/effects.h"
 #include "graphics/graphics.h"
 #include "graphics/layers.h"
@@ -51,6 +52,7 @@ struct EngineOptions {
   std::filesystem::path game_dir;
   std::filesystem::path save_dir;  // empty: beside the game, or the per-user data folder
   std::optional<uint32_t> seed;
+  bool developer = false;  // the developer controls are shown
 };
 
 class TForm1 {
@@ -436,6 +438,7 @@ class TForm1 {
   HelpScreen help_screen;
   NameEntry name_entry;
   SettingsDialog settings_dialog;
+  Devtools devtools;
   SelectionTree selection_tree;
   RollPlayer roll_player;
   ScrollRoll scroll_roll;

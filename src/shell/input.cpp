@@ -12,7 +12,7 @@ namespace vk = platform::vk;
 
 void TForm1::dispatch(const platform::InputEvent& e) {
   if (list_dialog_input(e) || name_entry::input(*this, e) || settings_dialog::input(*this, e) ||
-      recollection_slot_dialog::input(*this, e))
+      recollection_slot_dialog::input(*this, e) || developer_controls::input(*this, e))
     return;
   switch (e.kind) {
     case Kind::MouseMove: PBMouseMove(e.x, e.y); break;

@@ -79,7 +79,7 @@ json TForm1::dump_state() {
                           : name_entry.open      ? "TForm2"
                           : settings_dialog.open ? "TForm11"
                           : recollection.dialog.open ? "TForm6"
-                                                 : ""},
+                                                 : developer_controls::modal_dialog(*this)},
                {"confirmation", modes.confirmation_panel},
                {"menu_lock", modes.menu_lock},
                {"full_screen", graphics.full_screen || graphics.borderless},

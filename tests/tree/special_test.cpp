@@ -29,7 +29,10 @@ class WindowRecorder final : public platform::Platform {
   void present() override {}
   platform::Size desktop() override { return {1920, 1080}; }
   void set_title(std::string_view) override {}
-  void place_window(int left, int top) override { places.push_back({now_, left, top}); }
+  void place_window(int left, int top) override {
+    places.push_back({now_, left, top});
+    busy_while_moving = busy_while_moving && busy && *busy > 0;
+  }
   void show_window() override {}
   void set_ui(const platform::UiState&) override {}
   platform::BoxAnswer message_box(std::string_view, std::string_view, platform::BoxKind) override {
@@ -44,6 +47,8 @@ class WindowRecorder final : public platform::Platform {
     bool operator==(const Place&) const = default;
   };
   std::vector<Place> places;
+  const int32_t* busy = nullptr;
+  bool busy_while_moving = true;
 
  private:
   uint32_t now_ = 0;
@@ -58,12 +63,14 @@ TEST(SpecialJolt, TheWindowMovesTenTimesAndComesBack) {
   TForm1 engine(platform, registry, EngineOptions{});
   engine.settings.Left = 100;
   engine.settings.Top = 200;
+  platform.busy = &engine.modes.modal_busy;
   engine.special_jolt();
   std::vector<WindowRecorder::Place> expected;
   for (int i = 0; i < 10; ++i) expected.push_back({50u * i, 100, i % 2 == 0 ? 180 : 220});
   expected.push_back({500, 100, 200});
   EXPECT_EQ(platform.places, expected);
-  EXPECT_FALSE(engine.modes.transition_running);
+  EXPECT_TRUE(platform.busy_while_moving) << "no input reaches the story meanwhile";
+  EXPECT_EQ(engine.modes.modal_busy, 0);
 }
 
 constexpr Rgb kStory{64, 96, 128}, kWhite{255, 255, 255}, kGreen{0, 128, 0};
