@@ -74,9 +74,11 @@ struct UiMenu {
 // clicked ("3"), "accept" for a double click and "sort C" for a click on the
 // header of column C; a radio group, drop-down list or tab strip the index of
 // the choice taken; a slider its new position; a picture the mouse on it in
-// picture pixels: "down L 40 56", "move 41 57", "up L" (L, R or M).
+// picture pixels: "down L 40 56", "move 41 57", "up L" (L, R or M); a memo
+// its whole text, lines joined by "\n", after an Item "<name>.Caret" with the
+// caret's line (from 0) whenever that line changes.
 struct UiDialogControl {
-  enum class Kind { Label, Button, Edit, List, CheckBox, RadioGroup, TrackBar, ComboBox, Tabs, GroupBox, ColourBox, Image };
+  enum class Kind { Label, Button, Edit, List, CheckBox, RadioGroup, TrackBar, ComboBox, Tabs, GroupBox, ColourBox, Image, Memo };
   Kind kind = Kind::Label;
   std::string name, caption;  // UTF-8; an edit field's caption is its text
   int x = 0, y = 0, width = 0, height = 0;  // in the dialog's client area
@@ -90,6 +92,7 @@ struct UiDialogControl {
   int value = 0, minimum = 0, maximum = 0;  // TrackBar; upright when taller than wide
   uint32_t colour = 0;             // ColourBox: red in the low byte
   Surface picture;                 // Image: drawn at width x height
+  int caret_line = -1, top_line = 0, font_size = 0;  // Memo: -1 no caret; its caption is the text
 };
 
 struct UiDialog {

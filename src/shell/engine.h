@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "archive/archives.h"
+#include "devtools/script_editor.h"
 #include "devtools/developer_controls.h"
 #include "graphics/effects.h"
 #include "graphics/graphics.h"
@@ -430,6 +431,7 @@ class TForm1 {
   int32_t last_mouse_x = 0, last_mouse_y = 0;
   bool mouse_moved = false;
   int confirmation_hovered = 0;
+  ScriptEditor script_editor;
   ConfirmationPanel confirmation_panel;
   QuickButtons quick_buttons;
   ConfigScreen config_screen;

@@ -11,6 +11,7 @@ using platform::MouseButton;
 namespace vk = platform::vk;
 
 void TForm1::dispatch(const platform::InputEvent& e) {
+  if (script_editor::input(*this, e)) return;
   if (list_dialog_input(e) || name_entry::input(*this, e) || settings_dialog::input(*this, e) ||
       recollection_slot_dialog::input(*this, e) || developer_controls::input(*this, e))
     return;

@@ -105,6 +105,7 @@ void TForm1::publish_ui() {
   platform::UiState ui = menus.ui_state();
   ui.dialog = name_entry.open ? name_entry::ui(*this) : list_dialog_ui();
   if (settings_dialog.open) ui.dialog = settings_dialog::ui(*this);
+  if (!script_editor::showing(*this).empty()) ui.dialog = script_editor::ui(*this);
   developer_controls::publish(*this, ui);
   if (recollection.dialog.open) ui.dialog = recollection_slot_dialog::ui(*this);
   platform.set_ui(ui);
@@ -130,6 +131,7 @@ bool TForm1::activate_control(std::string_view name, std::string_view value) {
   if (save.list.open) return list_dialog_control(name, value);
   if (name_entry.open) return name_entry::control(*this, name, value);
   if (settings_dialog.open) return settings_dialog::control(*this, name, value);
+  if (!script_editor::showing(*this).empty()) return script_editor::control(*this, name, value);
   if (recollection.dialog.open) return recollection_slot_dialog::control(*this, name, value);
   if (auto taken = developer_controls::control(*this, name, value)) return *taken;
   if (!menus.available(name)) return false;

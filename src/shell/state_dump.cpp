@@ -84,6 +84,7 @@ json TForm1::dump_state() {
                {"menu_lock", modes.menu_lock},
                {"full_screen", graphics.full_screen || graphics.borderless},
                {"cursor", choices.cursor}};
+  if (auto editor = script_editor::showing(*this); !editor.empty()) out["ui"]["dialog"] = std::string(editor);
   dump_layers(out);
   dump_text(out);
   dump_choices(out);

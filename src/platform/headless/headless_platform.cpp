@@ -1,5 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +12,28 @@ namespace vestra::headless {
 using platform::InputEvent;
 using Kind = InputEvent::Kind;
 using Verb = ScriptedEvent::Verb;
+
+namespace {
+
+// An input line cannot hold a line break: for a memo, "\n" stands for one and
+// "\\" for a backslash.
+std::string memo_text(const platform::UiDialog& dialog, std::string_view name, const std::string& value) {
+  const bool memo = std::any_of(dialog.controls.begin(), dialog.controls.end(), [&](const auto& c) {
+    return c.name == name && c.kind == platform::UiDialogControl::Kind::Memo;
+  });
+  if (!memo) return value;
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size() && (value[i + 1] == 'n' || value[i + 1] == '\\')) {
+      out += value[++i] == 'n' ? '\n' : '\\';
+      continue;
+    }
+    out += value[i];
+  }
+  return out;
+}
+
+}  // namespace
 
 HeadlessPlatform::HeadlessPlatform(Options options)
     : options_(std::move(options)), taken_(options_.events.size(), false) {}
@@ -127,7 +150,7 @@ void HeadlessPlatform::deliver(const ScriptedEvent& e, std::vector<InputEvent>& 
     case Verb::Answer: answers_.push_back(e.flag); break;
     case Verb::Shot: write_png(e.text, screen_); break;
     case Verb::Dump: named(Kind::Dump, e.text); break;
-    case Verb::Item: named(Kind::Item, e.text, e.value); break;
+    case Verb::Item: named(Kind::Item, e.text, memo_text(ui_.dialog, e.text, e.value)); break;
     case Verb::Focus: {
       InputEvent ev;
       ev.kind = Kind::Focus;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <fontconfig/fontconfig.h>
 #include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
 #include <backends/imgui_impl_sdl.h>
 #include <backends/imgui_impl_sdlrenderer.h>
 #include <spawn.h>
@@ -104,6 +106,43 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create() {
 }
 
 namespace {
+
+// A multi-line text: the caret's line goes out before the text it changed, and
+// the text scrolls to the engine's first line whenever that line is new.
+void draw_memo(const platform::UiDialogControl& c, std::vector<InputEvent>& pending) {
+  static std::map<std::string, int> scrolled;  // the first line last applied, by control
+  auto send = [&](std::string name, std::string value) {
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::Item;
+    ev.text = std::move(name);
+    ev.value = std::move(value);
+    pending.push_back(std::move(ev));
+  };
+  std::string text = c.caption;
+  int caret = c.caret_line;
+  auto count_lines = [](ImGuiInputTextCallbackData* data) {
+    int line = 0;
+    for (int i = 0; i < data->CursorPos && i < data->BufTextLen; ++i) line += data->Buf[i] == '\n';
+    *static_cast<int*>(data->UserData) = line;
+    return 0;
+  };
+  const std::string label = "##" + c.name;
+  const ImGuiID id = ImGui::GetID(label.c_str());
+  const std::string child = std::string(ImGui::GetCurrentWindow()->Name) + "/" + label + "_" +
+                            [&] { char hex[16]; std::snprintf(hex, sizeof hex, "%08X", id); return std::string(hex); }();
+  const float unscaled = ImGui::GetFontSize() / ImGui::GetCurrentWindow()->FontWindowScale;
+  if (c.font_size > 0) ImGui::SetWindowFontScale(static_cast<float>(c.font_size) / unscaled);
+  const bool changed = ImGui::InputTextMultiline(label.c_str(), &text,
+                                                 ImVec2(static_cast<float>(c.width), static_cast<float>(c.height)),
+                                                 ImGuiInputTextFlags_CallbackAlways, count_lines, &caret);
+  if (ImGuiWindow* w = ImGui::FindWindowByName(child.c_str()); w && scrolled[child] != c.top_line + 1) {
+    ImGui::SetScrollY(w, static_cast<float>(c.top_line) * ImGui::GetTextLineHeight());
+    scrolled[child] = c.top_line + 1;
+  }
+  if (c.font_size > 0) ImGui::SetWindowFontScale(1.0f);
+  if (caret != c.caret_line) send(c.name + ".Caret", std::to_string(caret));
+  if (changed) send(c.name, text);
+}
 
 // A Japanese face for the menus and dialogs, found as any other program would.
 std::string japanese_font_file() {
@@ -632,6 +671,7 @@ void SdlPlatform::draw_controls(const platform::UiDialog& d) {
         break;
       }
       case C::Kind::Image: draw_image(d, c); break;
+      case C::Kind::Memo: draw_memo(c, pending_); break;
     }
     ImGui::EndDisabled();
   }
