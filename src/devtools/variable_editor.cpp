@@ -167,10 +167,10 @@ std::vector<std::string_view> words(std::string_view s) {
   return out;
 }
 
-// The gallery and recollection keep no names the editor can ask for yet:
-// every CG and scene flag shows as not registered.
-std::string gallery_name(int) { return {}; }
-std::string scene_name(int) { return {}; }
+// CG flag n is the gallery's picture n; scene flag n the recollection list's entry n.
+std::string entry(const std::vector<std::string>& names, int n) {
+  return n >= 0 && n < static_cast<int>(names.size()) ? names[static_cast<size_t>(n)] : std::string();
+}
 
 int32_t* edited_variable(TForm1& e) {
   VariableEditor& v = e.devtools.variables;
@@ -215,7 +215,9 @@ void mouse(TForm1& e, std::string_view value) {
   if (!x || !y || (!down && !move)) return;
   const int start = page_start(v.page);
   if (move) {
-    std::string name = name_at(v.view, start, *x, *y, gallery_name, scene_name);
+    std::string name = name_at(
+        v.view, start, *x, *y, [&](int n) { return entry(e.gallery.pictures, n); },
+        [&](int n) { return entry(e.recollection.list.display, n); });
     if (!name.empty() && name != v.label) {
       v.label = std::move(name);
       e.publish_ui();

@@ -64,7 +64,7 @@ TEST_F(DeveloperControlsGame, WatchersShowTheirValuesEverySixteenthTickAndPersis
         "200 item CheckBox1\n"
         "1150 click 400 300\n"  // V001 becomes 9 at the next page
         "2200 item ListView1 1\n2210 item Button5\n");
-  until(190);
+  until(240);
   const std::vector<std::vector<std::string>> added = {
       {"V001", ""}, {"F003", ""}, {"E005", ""}, {"XYZ1", ""}};
   EXPECT_EQ(rows(developer("ListView1")), added) << "no value before the first refresh";

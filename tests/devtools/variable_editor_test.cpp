@@ -57,8 +57,8 @@ TEST_F(VariableEditorGame, GridMarksFollowTheMouseAndTheFileGoesOnOpening) {
             ("400 " + pb("down R " + at("", 100).substr(1))) + ("410 " + pb(at("move", 101))) +
             ("420 " + pb(at("move", 102))) + ("430 " + pb(at("move", 103))) +
             ("440 " + pb(at("move", 104))) + ("450 " + pb("up R")) +
-            ("460 " + pb(at("move", 105))) +  // no button: only the label
-            ("500 " + pb("down L 40 365")) + ("510 " + pb("up L")));  // below the marks: F1000
+            ("500 " + pb(at("move", 105))) +  // no button: only the label
+            ("600 " + pb("down L 40 365")) + ("610 " + pb("up L")));  // below the marks: F1000
   until(150);
   const std::filesystem::path system = dir / "saves" / "save0.dat";
   ASSERT_TRUE(std::filesystem::exists(system)) << "the start-up wrote the system data";
@@ -80,7 +80,7 @@ TEST_F(VariableEditorGame, GridMarksFollowTheMouseAndTheFileGoesOnOpening) {
   EXPECT_FALSE(filled(picture(), 58));
   EXPECT_FALSE(filled(picture(), 7));
 
-  until(480);
+  until(540);
   for (int n = 100; n <= 104; ++n) {
     EXPECT_FALSE(engine->banks.F.test(n)) << n;
     EXPECT_FALSE(filled(picture(), n)) << n;
@@ -89,7 +89,7 @@ TEST_F(VariableEditorGame, GridMarksFollowTheMouseAndTheFileGoesOnOpening) {
   EXPECT_TRUE(filled(picture(), 105));
   EXPECT_EQ(tool("TForm4.Label1").caption, "F105");
 
-  until(600);
+  until(650);
   for (int n = 1000; n < 1024; ++n) EXPECT_FALSE(engine->banks.F.test(n)) << n;
   EXPECT_EQ(engine->banks.F.test(57), true);
 }
@@ -98,41 +98,65 @@ TEST_F(VariableEditorGame, NumbersStepTypedValuesAndTheEmptyTView) {
   // V view, page +0: V021 is column 1 of row 1, a 40 x 16 cell at (72, 36).
   start("!V021=10\nABC▼\n",
         "100 item Button2\n110 item TForm4.RadioGroup1 1\n" + ("200 " + pb("down L 77 41")) +
-            ("210 " + pb("up L")) + ("220 " + pb("down R 77 41")) + ("230 " + pb("down R 77 41")) +
-            ("240 " + pb("move 77 41")) +
-            "300 item TForm4.Edit1 -123\n"
-            "400 item TForm4.RadioGroup2 1\n" +
-            ("410 " + pb("down L 33 21")) +  // V500
-            "500 item TForm4.RadioGroup1 2\n" + ("510 " + pb("down R 33 21")) +  // S500
-            "520 item TForm4.Edit1 abc\n"  // not a number: S500 keeps its value
-            "600 item TForm4.RadioGroup1 4\n" + ("610 " + pb("down L 100 100")) +
-            "700 item TForm4.RadioGroup1 5\n" + ("710 " + pb(at("move", 3))) +
-            "800 item TForm4\n");
+            ("210 " + pb("up L")) + ("300 " + pb("down R 77 41")) + ("310 " + pb("down R 77 41")) +
+            ("320 " + pb("move 77 41")) +
+            "400 item TForm4.Edit1 -123\n"
+            "500 item TForm4.RadioGroup2 1\n" +
+            ("510 " + pb("down L 33 21")) +  // V500
+            "600 item TForm4.RadioGroup1 2\n" + ("610 " + pb("down R 33 21")) +  // S500
+            "620 item TForm4.Edit1 abc\n"  // not a number: S500 keeps its value
+            "700 item TForm4.RadioGroup1 4\n" + ("710 " + pb("down L 100 100")) +
+            "800 item TForm4.RadioGroup1 5\n" + ("810 " + pb(at("move", 3))) +
+            "900 item TForm4\n");
   until(150);
   EXPECT_GT(white_in(picture(), 32, 20, 800, 400), 0) << "the V view shows its numbers";
-  until(215);
+  until(260);
   EXPECT_EQ(engine->banks.V(21), 11);
   EXPECT_TRUE(tool("TForm4.Edit1").enabled);
   EXPECT_EQ(tool("TForm4.Edit1").caption, "11");
-  until(250);
+  until(360);
   EXPECT_EQ(engine->banks.V(21), 9);
   EXPECT_EQ(tool("TForm4.Label1").caption, "V021");
-  until(350);
-  EXPECT_EQ(engine->banks.V(21), -123);
   until(450);
+  EXPECT_EQ(engine->banks.V(21), -123);
+  until(560);
   EXPECT_EQ(engine->banks.V(500), 1);
   EXPECT_EQ(engine->banks.V(0), 0);
-  until(550);
+  until(660);
   EXPECT_EQ(engine->banks.S(500), -1);
   EXPECT_EQ(tool("TForm4.Edit1").caption, "abc");
-  until(650);
+  until(760);
   EXPECT_EQ(white_in(picture(), 0, 16, 832, 424), 0) << "the T view draws nothing but its header";
   EXPECT_GT(white_in(picture(), 0, 0, 832, 16), 0);
   EXPECT_EQ(engine->banks.S(500), -1) << "a press on the T view changes nothing";
-  until(750);
+  until(860);
   EXPECT_EQ(tool("TForm4.Label1").caption, "未登録");
-  until(850);
+  until(950);
   EXPECT_TRUE(platform->ui().tool.name.empty()) << "the close box";
+}
+
+TEST_F(VariableEditorGame, TheLabelNamesGalleryPicturesAndRecollectionScenes) {
+  start("ABC▼\n", "100 item Button2\n"
+                   "200 item TForm4.RadioGroup1 5\n210 " + pb(at("move", 3)) +  // G: CG flag 3
+                   "300 item TForm4.RadioGroup1 7\n310 " + pb(at("move", 1)) +  // G2: CG flag 1001
+                   "400 item TForm4.RadioGroup1 6\n410 " + pb(at("move", 2)) +  // R: scene 2
+                   "460 " + pb(at("move", 4)) +                                // past the list
+                   "500 item TForm4.RadioGroup1 3\n510 " + pb(at("move", 999)));
+  until(50);
+  engine->gallery.pictures = {"CG00", "CG01", "CG02", "CG03"};
+  engine->gallery.pictures.resize(1002, "CGX");
+  engine->gallery.pictures[1001] = "CG1001";
+  engine->recollection.list.display = {":A", "*Spring", "Station", ":END"};
+  until(250);
+  EXPECT_EQ(tool("TForm4.Label1").caption, "CG03");
+  until(350);
+  EXPECT_EQ(tool("TForm4.Label1").caption, "CG1001") << "G2 starts at CG flag 1000";
+  until(450);
+  EXPECT_EQ(tool("TForm4.Label1").caption, "Station");
+  until(490);
+  EXPECT_EQ(tool("TForm4.Label1").caption, "未登録");
+  until(550);
+  EXPECT_EQ(tool("TForm4.Label1").caption, "E999");
 }
 
 TEST(VariableEditorLayout, CellsOfTheGridAndTheNumberTable) {
