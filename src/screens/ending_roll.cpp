@@ -52,10 +52,9 @@ bool background_shown(int64_t frame, std::optional<int32_t> second_row) {
 }
 
 void play(TForm1& e) {
-  if (!e.load_script("endroll", kDefinitionBlock)) return;
-  const size_t size = static_cast<size_t>(
-      std::clamp<int32_t>(e.script.definition_size, 0, static_cast<int32_t>(e.script.definition.size())));
-  Block block = parse_block(std::span<const uint8_t>(e.script.definition.data(), size));
+  const auto bytes = load_roll_block(e, "endroll");
+  if (!bytes) return;
+  Block block = parse_block(*bytes);
   const std::optional<int32_t> second_row =
       block.pictures.size() >= 2 ? std::optional<int32_t>(block.pictures[1].row) : std::nullopt;
   const int64_t end = int64_t{kPitch} * static_cast<int64_t>(block.credits.size()) + kTop;

@@ -7,6 +7,7 @@
 #include "graphics/graphics.h"
 #include "graphics/image_loader.h"
 #include "graphics/mmx.h"
+#include "screens/scroll_roll.h"
 #include "script/expressions.h"
 #include "script/script_store.h"
 #include "shell/engine.h"
@@ -279,10 +280,9 @@ class Player {
 }  // namespace
 
 void play(TForm1& e, std::string_view name) {
-  if (!e.load_script(name, kDefinitionBlock)) return;
-  const size_t size = static_cast<size_t>(
-      std::clamp<int32_t>(e.script.definition_size, 0, static_cast<int32_t>(e.script.definition.size())));
-  const std::vector<Step> steps = parse_script(std::span<const uint8_t>(e.script.definition.data(), size));
+  const auto block = load_roll_block(e, name);
+  if (!block) return;
+  const std::vector<Step> steps = parse_script(*block);
   e.roll_player = RollPlayer{};
   e.roll_player.running = true;
   e.modes.screen_type = kRollPlayer;

@@ -11,6 +11,13 @@
 
 namespace vestra {
 
+std::optional<std::span<const uint8_t>> load_roll_block(TForm1& e, std::string_view name) {
+  if (!e.load_script(name, kDefinitionBlock)) return std::nullopt;
+  const auto& buffer = e.script.definition;
+  const auto size = std::clamp<int32_t>(e.script.definition_size, 0, static_cast<int32_t>(buffer.size()));
+  return std::span<const uint8_t>(buffer.data(), static_cast<size_t>(size));
+}
+
 RollBands::RollBands(std::vector<std::string> lines, int width, int pitch, int top,
                      std::string_view sjis_face, int font_height, bool monochrome)
     : lines_(std::move(lines)),
@@ -79,15 +86,14 @@ std::vector<std::string> read_lines(std::span<const uint8_t> block) {
 }
 
 void play(TForm1& e) {
-  if (!e.load_script("sroll", kDefinitionBlock)) return;
-  const size_t size = static_cast<size_t>(
-      std::clamp<int32_t>(e.script.definition_size, 0, static_cast<int32_t>(e.script.definition.size())));
+  const auto block = load_roll_block(e, "sroll");
+  if (!block) return;
   ScrollRoll& s = e.scroll_roll;
   e.modes.menu_lock = true;
   s.end = false;
   s.running = true;
   e.modes.screen_type = kScrollRoll;
-  RollBands bands(read_lines(std::span<const uint8_t>(e.script.definition.data(), size)), kWidth,
+  RollBands bands(read_lines(*block), kWidth,
                   kPitch, 0, sjis::lit("ＭＳ ゴシック"), 20, false);
 
   e.graphics.surfaces.frame.fill(0);

@@ -3,6 +3,7 @@
 // black, moving up through a window in the middle of the screen.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@
 namespace vestra {
 
 class TForm1;
+
+// The definition block `name` as loaded into the definition buffer; nullopt when
+// no archive holds it.
+std::optional<std::span<const uint8_t>> load_roll_block(TForm1& e, std::string_view name);
 
 struct ScrollRoll {
   bool running = false;

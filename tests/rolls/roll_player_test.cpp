@@ -58,14 +58,14 @@ TEST_F(RollsGame, RollPlayerFadesPicturesAndTextOnItsClock) {
   // PUT ended: white text with its black shadow, inside the line's cell only.
   const Surface f = shot("f.png");
   EXPECT_EQ(pixel_at(f, kTextX, kTextY), kWhite);
-  const auto text_rows = rows_where(f, 200, 600, 200, 600, white);
+  const auto text_rows = marks_where(f, 200, 600, 200, 600, white).rows;
   ASSERT_FALSE(text_rows.empty());
   EXPECT_GE(*text_rows.begin(), 384);
   EXPECT_LT(*text_rows.rbegin(), 416);
-  const auto columns = columns_where(f, 200, 600, 200, 600, white);
+  const auto columns = marks_where(f, 200, 600, 200, 600, white).columns;
   ASSERT_FALSE(columns.empty());
   EXPECT_NEAR((*columns.begin() + *columns.rbegin()) / 2.0, 400.0, 4.0) << "centred";
-  EXPECT_FALSE(rows_where(f, 200, 600, 380, 420, [](Rgb c) { return c == kBlack; }).empty())
+  EXPECT_FALSE(marks_where(f, 200, 600, 380, 420, [](Rgb c) { return c == kBlack; }).rows.empty())
       << "the shadow";
 
   // ERA 1 ten frames in: the scene back at level 80 over the text.
@@ -97,7 +97,7 @@ TEST_F(RollsGame, RollPlayerPlacesTheTextBlockByItsAlignment) {
   // in the rectangle shows.
   auto expect_lines = [](const Surface& s, std::set<int> cells, const char* what) {
     SCOPED_TRACE(what);
-    const auto rows = rows_where(s, 0, 800, 0, 600, white);
+    const auto rows = marks_where(s, 0, 800, 0, 600, white).rows;
     for (int row : rows) {
       EXPECT_GE(row, 100);
       EXPECT_LT(row, 300);
@@ -116,7 +116,7 @@ TEST_F(RollsGame, RollPlayerPlacesTheTextBlockByItsAlignment) {
   // CENTER alone: left-aligned at the rectangle's top.
   const Surface left = shot("left.png");
   expect_lines(left, {100}, "left");
-  const auto left_columns = columns_where(left, 0, 800, 0, 600, white);
+  const auto left_columns = marks_where(left, 0, 800, 0, 600, white).columns;
   ASSERT_FALSE(left_columns.empty());
   EXPECT_GE(*left_columns.begin(), 100);
   EXPECT_LT(*left_columns.rbegin(), 140);
@@ -129,14 +129,14 @@ TEST_F(RollsGame, RollPlayerPlacesTheTextBlockByItsAlignment) {
   std::set<int> eight;
   for (int i = 0; i < 8; ++i) eight.insert(100 - 28 + 32 * i);
   expect_lines(right, eight, "right with a negative offset");
-  const auto right_columns = columns_where(right, 0, 800, 0, 600, white);
+  const auto right_columns = marks_where(right, 0, 800, 0, 600, white).columns;
   ASSERT_FALSE(right_columns.empty());
   EXPECT_LT(*right_columns.rbegin(), 500);
   EXPECT_GT(*right_columns.begin(), 460);
 
   // ERA 0: the whole screen is the scene again.
   const Surface erased = shot("erased.png");
-  EXPECT_TRUE(rows_where(erased, 0, 800, 0, 600, [](Rgb c) { return c != kPictureB; }).empty());
+  EXPECT_TRUE(marks_where(erased, 0, 800, 0, 600, [](Rgb c) { return c != kPictureB; }).rows.empty());
 }
 
 TEST_F(RollsGame, RollPlayerEndsOnAConfirmedCloseAndAnUnknownBlockDoesNothing) {

@@ -28,29 +28,22 @@ inline Rgb blend(Rgb fresh, Rgb old, int level) {
 
 inline bool is_grey(Rgb c) { return c.r == c.g && c.g == c.b; }
 
-// The rows of [x0, x1) x [y0, y1) holding a pixel that `lit` accepts.
+// The rows and the columns of [x0, x1) x [y0, y1) holding a pixel that `lit`
+// accepts.
+struct Marks {
+  std::set<int> rows, columns;
+};
+
 template <typename F>
-std::set<int> rows_where(const Surface& s, int x0, int x1, int y0, int y1, F lit) {
-  std::set<int> rows;
+Marks marks_where(const Surface& s, int x0, int x1, int y0, int y1, F lit) {
+  Marks m;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x)
       if (lit(pixel_at(s, x, y))) {
-        rows.insert(y);
-        break;
+        m.rows.insert(y);
+        m.columns.insert(x);
       }
-  return rows;
-}
-
-template <typename F>
-std::set<int> columns_where(const Surface& s, int x0, int x1, int y0, int y1, F lit) {
-  std::set<int> columns;
-  for (int x = x0; x < x1; ++x)
-    for (int y = y0; y < y1; ++y)
-      if (lit(pixel_at(s, x, y))) {
-        columns.insert(x);
-        break;
-      }
-  return columns;
+  return m;
 }
 
 inline bool white(Rgb c) { return c == kWhite; }

@@ -21,20 +21,21 @@ std::string roll_block(int lines) {
 
 // The first lit row of the viewport.
 int first_lit(const Surface& s) {
-  const auto rows = rows_where(s, kViewLeft, kViewRight, kViewTop, kViewBottom,
-                               [](Rgb c) { return c != kBlack; });
+  const auto rows = marks_where(s, kViewLeft, kViewRight, kViewTop, kViewBottom,
+                                [](Rgb c) { return c != kBlack; }).rows;
   return rows.empty() ? -1 : *rows.begin();
 }
 
 // In the final position the last line's band (24 rows) ends 240 rows below the
 // window's top: rows 236-259 of the screen, with black below.
 void expect_final_position(const Surface& s) {
-  const auto rows = rows_where(s, 0, 800, 0, 600, [](Rgb c) { return c != kBlack; });
+  const Marks lit = marks_where(s, 0, 800, 0, 600, [](Rgb c) { return c != kBlack; });
+  const auto& rows = lit.rows;
   ASSERT_FALSE(rows.empty());
   EXPECT_LT(*rows.rbegin(), kViewTop + 240);
   EXPECT_TRUE(rows.count(kViewTop + 240 - 12) || rows.count(kViewTop + 240 - 11))
       << "the last line's middle rows";
-  const auto columns = columns_where(s, 0, 800, 0, 600, [](Rgb c) { return c != kBlack; });
+  const auto& columns = lit.columns;
   EXPECT_GE(*columns.begin(), kViewLeft);
   EXPECT_LT(*columns.rbegin(), kViewRight);
 }
