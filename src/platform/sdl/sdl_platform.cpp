@@ -351,6 +351,8 @@ std::vector<InputEvent> SdlPlatform::pump() {
             out.push_back(ch);
             break;
           }
+          // A field of a window beside the game keeps its letters from the game's keys.
+          if (imgui_ && ImGui::GetIO().WantTextInput) continue;
           ch.key = *p;
           out.push_back(ch);
         }
