@@ -52,10 +52,12 @@ const Encoded& encoded() {
   return e;
 }
 
+// Both decoders into a fresh picture each time: the JPEG decoder always builds
+// its picture anew, so the packed decoder gets a target that it has to size.
 void JpegDecode(benchmark::State& state) {
   const Encoded& e = encoded();
-  Surface target(800, 600);
   for (auto _ : state) {
+    Surface target;
     decode_jpeg(e.jpeg, target);
     benchmark::DoNotOptimize(target.data());
   }
@@ -65,8 +67,8 @@ BENCHMARK(JpegDecode);
 
 void PackedDecode(benchmark::State& state) {
   const Encoded& e = encoded();
-  Surface target(800, 600);
   for (auto _ : state) {
+    Surface target;
     decode_packed_picture(e.packed, target);
     benchmark::DoNotOptimize(target.data());
   }
@@ -74,6 +76,17 @@ void PackedDecode(benchmark::State& state) {
   state.counters["flags"] = e.packed[2];
 }
 BENCHMARK(PackedDecode);
+
+// Into a picture that already has the size, as the engine's backgrounds have.
+void PackedDecodeSized(benchmark::State& state) {
+  const Encoded& e = encoded();
+  Surface target(800, 600);
+  for (auto _ : state) {
+    decode_packed_picture(e.packed, target);
+    benchmark::DoNotOptimize(target.data());
+  }
+}
+BENCHMARK(PackedDecodeSized);
 
 // The stages on their own: the LZ stream into the raster, then the delta stage
 // over it, which is what the encoder chooses for this picture.
@@ -102,6 +115,7 @@ BENCHMARK(PackedDeltaStage);
 int main(int argc, char** argv) {
   vestra::bench::run_repeated_with_ratios(argc, argv, 7,
                                           {{"PackedDecode", "JpegDecode"},
+                                           {"PackedDecodeSized", "JpegDecode"},
                                            {"PackedLzStage", "JpegDecode"},
                                            {"PackedDeltaStage", "JpegDecode"}});
 }

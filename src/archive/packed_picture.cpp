@@ -45,6 +45,9 @@ inline void copy16(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 16)
 // most 8 x 40 bytes plus 16 of over-copy: far from both ends a group is decoded
 // without bounds checks.
 constexpr ptrdiff_t kGroupIn = 1 + 8 * 48, kGroupOut = 8 * 48 + 64;
+// The longest distance: this far into the output every match lies inside it,
+// and what lies further back is never read again.
+constexpr ptrdiff_t kMaxDistance = 16384;
 
 // A match one byte at a time, so that short distances repeat: cut at the
 // output's end, zeros for what lies before its start.
@@ -76,13 +79,43 @@ inline void copy_match_fast(uint8_t* op, size_t distance, size_t length) {
   for (; i < length; i += 16) copy16(op + i, op + i - step);
 }
 
-// Where a medium (index 2) and a long match (index 3) keep their fields in the
-// token read as a big-endian word f g h x.
-struct MatchFields {
-  uint8_t distance_shift, length_shift;
-  uint16_t distance_mask, length_mask;
-};
-constexpr MatchFields kMatchFields[4] = {{}, {}, {20, 16, 0x3FF, 0x0F}, {16, 8, 0x3FFF, 0xFF}};
+// The distance and length fields of medium (low half) and long matches (high
+// half) in the token read as a big-endian word f g h x, each as its first bit
+// and its width (first | width << 8): medium 10dddddd ddddllll, long
+// 11dddddd dddddddd llllllll. Bit 6 of f picks the half.
+constexpr uint64_t kMatchFields = (20 | 10 << 8) | (16 | 4 << 8) << 16 |
+                                  uint64_t{(16 | 14 << 8) | (8 | 8 << 8) << 16} << 32;
+
+template <bool kBmi>
+[[gnu::always_inline]] inline uint32_t bit_field(uint32_t w, uint32_t field) {
+#if defined(__x86_64__) || defined(__i386__)
+  if constexpr (kBmi) {
+    uint32_t v;
+    asm("bextr %2, %1, %0" : "=r"(v) : "r"(w), "r"(field));
+    return v;
+  }
+#endif
+  return (w >> (field & 0xFF)) & ((1u << ((field >> 8) & 0xFF)) - 1);
+}
+
+// The first byte and the big-endian word of the token at p + i. On x86 the
+// loads add the index themselves: a separate add would lengthen the chain from
+// one token's first byte to the next, which is what the decoder waits on.
+template <bool kBmi>
+[[gnu::always_inline]] inline void token_at(const uint8_t* p, size_t i, uint32_t& f, uint32_t& w) {
+#if defined(__x86_64__) || defined(__i386__)
+  if constexpr (kBmi) {
+    using Word = uint8_t[4];
+    asm("movzbl %1, %0" : "=r"(f) : "m"(p[i]));
+    asm("movl %1, %0" : "=r"(w) : "m"(*reinterpret_cast<const Word*>(p + i)));
+    w = __builtin_bswap32(w);
+    return;
+  }
+#endif
+  f = p[i];
+  std::memcpy(&w, p + i, 4);
+  w = __builtin_bswap32(w);
+}
 
 struct LzState {
   const uint8_t* ip;
@@ -91,105 +124,142 @@ struct LzState {
   int left;
 };
 
+// Applies the delta stage to the output as it goes, a chunk at a time well
+// behind the last bytes a match can still read, while they are in the cache.
+struct DeltaBehind {
+  uint8_t* base = nullptr;  // none: no delta stage
+  size_t done = 0;
+};
+constexpr size_t kDeltaChunk = 4096;
+void delta_range(uint8_t* p, size_t from, size_t to);
+
 // Whole groups far from both ends. The control byte sits at the top of a word
 // with a stop bit below it: its leading zeros count the literals before the
 // next coded token, all copied with one 8-byte move. Medium and long matches
-// are told apart by table, not by a branch that would miss at every other token.
+// are told apart by arithmetic, not by a branch that would miss at every other
+// token. From kMaxDistance into the output on (kFar) no distance is checked
+// against the start.
+template <bool kFar, bool kBmi>
 [[gnu::always_inline]] inline LzState lz_groups(LzState s, const uint8_t* iend, uint8_t* base,
-                                                uint8_t* oend) {
+                                                uint8_t* oend, DeltaBehind& delta) {
   const uint8_t* ip = s.ip;
   uint8_t* op = s.op;
-  while (iend - ip >= kGroupIn && oend - op >= kGroupOut) {
-    uint32_t bits = (uint32_t{*ip++} << 24) | 0x00800000u;
+  while (iend - ip >= kGroupIn && oend - op >= kGroupOut && (kFar || op - base < kMaxDistance)) {
+    if (kFar && delta.base &&
+        static_cast<size_t>(op - base) - delta.done >= kMaxDistance + kDeltaChunk) [[unlikely]] {
+      delta_range(base, delta.done, delta.done + kDeltaChunk);
+      delta.done += kDeltaChunk;
+    }
+    const uint32_t control = *ip;
+    // 2c + 1 has 23 leading zeros more than c has within its byte, 8 for c = 0
+    uint32_t literals = static_cast<uint32_t>(__builtin_clz(control * 2 + 1)) - 23;
+    copy8(op, ip + 1);
+    op += literals;
+    uint32_t bits = ((control << 24) | 0x00800000u) << literals;
+    if (bits == 0x80000000u) {  // eight literals
+      ip += 9;
+      continue;
+    }
+    ++ip;
     for (;;) {
-      const int literals = __builtin_clz(bits);
-      copy8(op, ip);
-      op += literals;
+      // The token is at ip + literals; its literals are copied.
+      uint32_t f, w;
+      token_at<kBmi>(ip, literals, f, w);
       ip += literals;
-      bits <<= literals;
-      if (bits == 0x80000000u) break;  // only the stop bit is left
       bits <<= 1;
-      uint32_t w;
-      std::memcpy(&w, ip, 4);
-      w = __builtin_bswap32(w);
-      size_t distance, length;
-      if (w >= 0x80000000u) [[likely]] {
-        const unsigned kind = w >> 30;  // 2 medium, 3 long: also the token's size
-        const MatchFields& m = kMatchFields[kind];
-        distance = ((w >> m.distance_shift) & m.distance_mask) + 1;
-        length = ((w >> m.length_shift) & m.length_mask) + 3;
-        ip += kind;
-        if (length >= 0xFD + 3) [[unlikely]]
-          length = length == 0xFF + 3 ? 4096 : length == 0xFE + 3 ? 1024 : 256;
-      } else if ((w & 0x03000000u) == 0x03000000u) {
+      literals = static_cast<uint32_t>(__builtin_clz(bits));  // after this token
+      uint32_t distance, length;
+      if (f >= 0x80) [[likely]] {
+        const uint32_t fields = static_cast<uint32_t>(kMatchFields >> ((f >> 1) & 32));
+        distance = bit_field<kBmi>(w, fields) + 1;
+        length = bit_field<kBmi>(w, fields >> 16) + 3;
+        ip += f >> 6;
+      } else if ((f & 3) == 3) {
         copy16(op, ip + 1);
         copy16(op + 16, ip + 17);
         copy16(op + 32, ip + 33);
-        const size_t n = (w >> 26) + 9;
+        const uint32_t n = (f >> 2) + 9;
         op += n;
         ip += n + 1;
-        continue;
+        goto literals_after;
       } else {
-        distance = (w >> 26) + 1;
-        length = ((w >> 24) & 3) + 2;
+        distance = (f >> 2) + 1;
+        length = (f & 3) + 2;
         ip += 1;
       }
-      const size_t before = static_cast<size_t>(op - base);
-      if (length > 32) [[unlikely]] {
+      if ((length > 32) | (distance < 16) | (!kFar && distance > static_cast<size_t>(op - base)))
+          [[unlikely]] {
+        if (length >= 0xFD + 3) length = length == 0xFF + 3 ? 4096 : length == 0xFE + 3 ? 1024 : 256;
         if (oend - op < static_cast<ptrdiff_t>(length) + kGroupOut) {
           // Too near the end for the rest of the group: finish it token by token.
           op = copy_match(op, distance, length, base, oend);
           return {ip, op, bits >> 24, 31 - __builtin_ctz(bits)};
         }
-        if (distance <= before)
+        if (distance <= static_cast<size_t>(op - base))
           copy_match_fast(op, distance, length);
         else
           copy_match(op, distance, length, base, oend);
         op += length;
-      } else if (distance >= 16 && distance <= before) [[likely]] {
-        // 16-byte steps may write past the match's end: later tokens overwrite that.
-        copy16(op, op - distance);
-        copy16(op + 16, op + 16 - distance);
-        op += length;
-      } else if (distance <= before) {
-        copy_match_fast(op, distance, length);
-        op += length;
       } else {
-        op = copy_match(op, distance, length, base, oend);
+        // 16-byte steps may write past the match's end: later tokens overwrite that.
+        const uint8_t* from = op - distance;
+        copy16(op, from);
+        copy16(op + 16, from + 16);
+        op += length;
+      }
+    literals_after:
+      copy8(op, ip);
+      op += literals;
+      bits <<= literals;
+      if (bits == 0x80000000u) {
+        ip += literals;
+        break;
       }
     }
   }
   return {ip, op, 0, 0};
 }
 
+template <bool kBmi>
+[[gnu::always_inline]] inline LzState lz_fast(LzState s, const uint8_t* iend, uint8_t* base,
+                                              uint8_t* oend, DeltaBehind& delta) {
+  s = lz_groups<false, kBmi>(s, iend, base, oend, delta);
+  if (s.left == 0 && s.op - base >= kMaxDistance)
+    s = lz_groups<true, kBmi>(s, iend, base, oend, delta);
+  return s;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("lzcnt,bmi,bmi2"))) LzState lz_groups_bmi2(LzState s, const uint8_t* iend,
-                                                                 uint8_t* base, uint8_t* oend) {
-  return lz_groups(s, iend, base, oend);
+__attribute__((target("lzcnt,bmi,bmi2"))) LzState lz_fast_bmi(LzState s, const uint8_t* iend,
+                                                             uint8_t* base, uint8_t* oend,
+                                                             DeltaBehind& delta) {
+  return lz_fast<true>(s, iend, base, oend, delta);
 }
 #endif
-LzState lz_groups_plain(LzState s, const uint8_t* iend, uint8_t* base, uint8_t* oend) {
-  return lz_groups(s, iend, base, oend);
+LzState lz_fast_plain(LzState s, const uint8_t* iend, uint8_t* base, uint8_t* oend,
+                      DeltaBehind& delta) {
+  return lz_fast<false>(s, iend, base, oend, delta);
 }
 
-}  // namespace
-
-size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
+// The LZ stage into `out`, with the delta stage applied behind it when asked.
+size_t lz_stage(std::span<const uint8_t> in, std::span<uint8_t> out, bool with_delta) {
   const uint8_t* ip = in.data();
   const uint8_t* const iend = ip + in.size();
   uint8_t* const base = out.data();
   uint8_t* op = base;
   uint8_t* const oend = base + out.size();
+  DeltaBehind delta;
+  if (with_delta) delta.base = base;
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool bmi2 = [] {
-    // LZCNT is bit 5 of ECX in the extended leaf; BMI2 is asked by name.
+  static const bool bmi = [] {
+    // LZCNT is bit 5 of ECX in the extended leaf; BMI1 and BMI2 are asked by name.
     unsigned a = 0, b = 0, c = 0, d = 0;
     const bool lzcnt = __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & (1u << 5));
-    return lzcnt && __builtin_cpu_supports("bmi2");
+    return lzcnt && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
   }();
-  LzState s = (bmi2 ? lz_groups_bmi2 : lz_groups_plain)({ip, op, 0, 0}, iend, base, oend);
+  LzState s = (bmi ? lz_fast_bmi : lz_fast_plain)({ip, op, 0, 0}, iend, base, oend, delta);
 #else
-  LzState s = lz_groups_plain({ip, op, 0, 0}, iend, base, oend);
+  LzState s = lz_fast_plain({ip, op, 0, 0}, iend, base, oend, delta);
 #endif
   ip = s.ip;
   op = s.op;
@@ -239,7 +309,14 @@ size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
   }
   // A short stream leaves the rest zero, not what the fast copies put there.
   if (op < oend) std::memset(op, 0, static_cast<size_t>(oend - op));
+  if (with_delta) delta_range(base, delta.done, out.size());
   return static_cast<size_t>(op - base);
+}
+
+}  // namespace
+
+size_t lz_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
+  return lz_stage(in, out, false);
 }
 
 size_t rle_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
@@ -274,19 +351,26 @@ size_t rle_decode(std::span<const uint8_t> in, std::span<uint8_t> out) {
 
 namespace {
 
-void delta_scalar(uint8_t* p, size_t from, size_t n) {
-  for (size_t i = from; i < n; ++i) p[i] = static_cast<uint8_t>(p[i] + (i >= 3 ? p[i - 3] : 0));
+void delta_scalar(uint8_t* p, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) p[i] = static_cast<uint8_t>(p[i] + (i >= 3 ? p[i - 3] : 0));
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // Sixteen bytes a step: the running sums within the step by shifting in the
 // bytes 3, 6 and 12 places back, then the last sum of each lane before it.
-__attribute__((target("ssse3"))) void delta_ssse3(uint8_t* p, size_t n) {
+__attribute__((target("ssse3"))) void delta_ssse3(uint8_t* p, size_t from, size_t to) {
+  if (from > 0 && from < 16) {
+    const size_t head = std::min<size_t>(16, to);
+    delta_scalar(p, from, head);
+    from = head;
+  }
   const __m128i spread =
       _mm_setr_epi8(13, 14, 15, 13, 14, 15, 13, 14, 15, 13, 14, 15, 13, 14, 15, 13);
-  __m128i prev = _mm_setzero_si128();
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  // The sums so far end in the 16 bytes before `from`.
+  __m128i prev = from == 0 ? _mm_setzero_si128()
+                           : _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from - 16));
+  size_t i = from;
+  for (; i + 16 <= to; i += 16) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     x = _mm_add_epi8(x, _mm_slli_si128(x, 3));
     x = _mm_add_epi8(x, _mm_slli_si128(x, 6));
@@ -294,19 +378,23 @@ __attribute__((target("ssse3"))) void delta_ssse3(uint8_t* p, size_t n) {
     prev = _mm_add_epi8(x, _mm_shuffle_epi8(prev, spread));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), prev);
   }
-  delta_scalar(p, i, n);
+  delta_scalar(p, i, to);
 }
 #endif
+
+// The delta stage over [from, to) of a raster whose bytes before `from` are done.
+void delta_range(uint8_t* p, size_t from, size_t to) {
+  if (from >= to) return;
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return delta_ssse3(p, from, to);
+#endif
+  delta_scalar(p, from, to);
+}
 
 }  // namespace
 
-void delta_decode(std::span<uint8_t> raster) {
-#if defined(__x86_64__) || defined(__i386__)
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  if (ssse3) return delta_ssse3(raster.data(), raster.size());
-#endif
-  delta_scalar(raster.data(), 0, raster.size());
-}
+void delta_decode(std::span<uint8_t> raster) { delta_range(raster.data(), 0, raster.size()); }
 
 namespace {
 
@@ -315,16 +403,17 @@ void decode_stages(const PackedHeader& h, std::span<const uint8_t> data,
                    std::span<uint8_t> raster) {
   const size_t raw = raster.size();
   if (!(h.flags & kPackedRle)) {
-    lz_decode(data, raster);
-  } else {
-    // Beyond twice the raster the RLE stage never reads (each token of its input
-    // yields at least half its size), so a larger claim is not allocated.
-    size_t t = h.lz_length > 0 ? static_cast<size_t>(h.lz_length) : 0;
-    t = std::min(t, raw * 2 + 64);
-    Bytes lz(t);
-    size_t produced = lz_decode(data, lz);
-    rle_decode(std::span<const uint8_t>(lz).first(produced), raster);
+    // No stage needs the whole LZ output first: the delta follows right behind.
+    lz_stage(data, raster, h.flags & kPackedDelta);
+    return;
   }
+  // Beyond twice the raster the RLE stage never reads (each token of its input
+  // yields at least half its size), so a larger claim is not allocated.
+  size_t t = h.lz_length > 0 ? static_cast<size_t>(h.lz_length) : 0;
+  t = std::min(t, raw * 2 + 64);
+  Bytes lz(t);
+  size_t produced = lz_decode(data, lz);
+  rle_decode(std::span<const uint8_t>(lz).first(produced), raster);
   if (h.flags & kPackedDelta) delta_decode(raster);
 }
 

@@ -157,50 +157,56 @@ size_t plain_lz(const Bytes& in, Bytes& out) {
   return op;
 }
 
-// Random streams of every token kind, with distances near and far, ones that
-// reach before the start, and the longest lengths, into outputs large enough
-// for the unchecked path and cut at and around the end of the stream.
+// A random stream of every token kind, with distances near and far, ones that
+// reach before the start, and the longest lengths, giving at least `target` bytes.
+Bytes random_lz_stream(std::mt19937& rng, size_t target) {
+  Bytes stream;
+  size_t produced = 0;
+  while (produced < target) {
+    const uint8_t control = static_cast<uint8_t>(rng());  // its bits choose the kinds
+    stream.push_back(control);
+    for (int t = 0; t < 8; ++t) {
+      if (!((control >> (7 - t)) & 1)) {
+        stream.push_back(static_cast<uint8_t>(rng() % 4));  // literals from a small alphabet
+        produced += 1;
+        continue;
+      }
+      const unsigned kind = rng() % 16;
+      if (kind < 2) {
+        const unsigned n = rng() % 32;  // literal run of n + 9
+        stream.push_back(static_cast<uint8_t>((n << 2) | 3));
+        for (unsigned i = 0; i < n + 9; ++i) stream.push_back(static_cast<uint8_t>(rng()));
+        produced += n + 9;
+      } else if (kind < 4) {
+        stream.push_back(static_cast<uint8_t>((rng() % 32) << 2 | rng() % 3));  // short
+        produced += 3;
+      } else if (kind < 9) {
+        const unsigned d = rng() % 1024;  // medium, often a small distance
+        const unsigned dist = kind < 6 ? d % 20 : d;
+        stream.push_back(static_cast<uint8_t>(0x80 | dist >> 4));
+        stream.push_back(static_cast<uint8_t>((dist & 15) << 4 | rng() % 16));
+        produced += 10;
+      } else {
+        const unsigned d = kind < 11 ? rng() % 40 : rng() % 16384;
+        const uint8_t hs[] = {0xFF, 0xFE, 0xFD, 0xFC, 0x00, 0x1D, 0x1E, 0x40, 0x07, 0x10};
+        const uint8_t h = kind == 15 ? hs[rng() % 4] : hs[4 + rng() % 6];
+        stream.push_back(static_cast<uint8_t>(0xC0 | d >> 8));
+        stream.push_back(static_cast<uint8_t>(d & 0xFF));
+        stream.push_back(h);
+        produced += h >= 0xFD ? 1000 : h + 3;
+      }
+    }
+  }
+  return stream;
+}
+
+// Random streams into outputs large enough for the unchecked path and cut at
+// and around the end of the stream.
 TEST(PackedLz, RandomStreamsMatchTheRules) {
   std::mt19937 rng(21);
   for (int round = 0; round < 40; ++round) {
-    Bytes stream;
-    size_t produced = 0;
     const size_t target = 20000 + rng() % 60000;
-    while (produced < target) {
-      const uint8_t control = static_cast<uint8_t>(rng());  // its bits choose the kinds
-      stream.push_back(control);
-      for (int t = 0; t < 8; ++t) {
-        if (!((control >> (7 - t)) & 1)) {
-          stream.push_back(static_cast<uint8_t>(rng() % 4));  // literals from a small alphabet
-          produced += 1;
-          continue;
-        }
-        const unsigned kind = rng() % 16;
-        if (kind < 2) {
-          const unsigned n = rng() % 32;  // literal run of n + 9
-          stream.push_back(static_cast<uint8_t>((n << 2) | 3));
-          for (unsigned i = 0; i < n + 9; ++i) stream.push_back(static_cast<uint8_t>(rng()));
-          produced += n + 9;
-        } else if (kind < 4) {
-          stream.push_back(static_cast<uint8_t>((rng() % 32) << 2 | rng() % 3));  // short
-          produced += 3;
-        } else if (kind < 9) {
-          const unsigned d = rng() % 1024;  // medium, often a small distance
-          const unsigned dist = kind < 6 ? d % 20 : d;
-          stream.push_back(static_cast<uint8_t>(0x80 | dist >> 4));
-          stream.push_back(static_cast<uint8_t>((dist & 15) << 4 | rng() % 16));
-          produced += 10;
-        } else {
-          const unsigned d = kind < 11 ? rng() % 40 : rng() % 16384;
-          const uint8_t hs[] = {0xFF, 0xFE, 0xFD, 0xFC, 0x00, 0x1D, 0x1E, 0x40, 0x07, 0x10};
-          const uint8_t h = kind == 15 ? hs[rng() % 4] : hs[4 + rng() % 6];
-          stream.push_back(static_cast<uint8_t>(0xC0 | d >> 8));
-          stream.push_back(static_cast<uint8_t>(d & 0xFF));
-          stream.push_back(h);
-          produced += h >= 0xFD ? 1000 : h + 3;
-        }
-      }
-    }
+    const Bytes stream = random_lz_stream(rng, target);
     // Output sizes: short of what the stream gives, about as much, and more.
     const size_t sizes[] = {target / 2, target, target + 5000, target * 4};
     const size_t cuts[] = {stream.size(), stream.size() - rng() % 200, stream.size() / 3};
@@ -212,6 +218,66 @@ TEST(PackedLz, RandomStreamsMatchTheRules) {
         ASSERT_EQ(lz_decode(in, got), n) << "round " << round << " size " << size << " cut " << cut;
         ASSERT_EQ(got, want) << "round " << round << " size " << size << " cut " << cut;
       }
+  }
+}
+
+// Past the first 16384 bytes no match can reach before the start and the
+// decoder stops checking for it: the tokens at the edges of its fast copies
+// there, mixed at random, against the rules.
+TEST(PackedLz, FarFromTheStartMatchesTheRules) {
+  auto run = [](uint8_t f, size_t n) {
+    Bytes b{f};
+    b.insert(b.end(), n, 0x66);
+    return b;
+  };
+  struct Token {
+    const char* what;
+    Bytes bytes;  // after the control bit
+  } tokens[] = {
+      {"long match reaching back 16384", {0xFF, 0xFF, 0x05}},
+      {"long match reaching back 16383", {0xFF, 0xFE, 0x05}},
+      {"medium distance 15 length 18, the last that overlaps a 16-byte copy", {0x80, 0xEF}},
+      {"medium distance 16 length 18", {0x80, 0xFF}},
+      {"long distance 15 length 32", {0xC0, 0x0E, 0x1D}},
+      {"long distance 16 length 32", {0xC0, 0x0F, 0x1D}},
+      {"medium distance 1024 length 18", {0xBF, 0xFF}},
+      {"long distance 17 length 32", {0xC0, 0x10, 0x1D}},
+      {"long distance 17 length 33", {0xC0, 0x10, 0x1E}},
+      {"long distance 40 length 255", {0xC0, 0x27, 0xFC}},
+      {"long distance 3 length 256", {0xC0, 0x02, 0xFD}},
+      {"long distance 700 length 1024", {0xC2, 0xBB, 0xFE}},
+      {"long distance 1 length 4096", {0xC0, 0x00, 0xFF}},
+      {"short distance 1 length 4", {0x02}},
+      {"short distance 3 length 3", {0x09}},
+      {"short distance 32 length 2", {0x7C}},
+      {"literal run of 40", run(0x7F, 40)},
+      {"literal run of 9", run(0x03, 9)},
+  };
+  std::mt19937 rng(33);
+  for (int round = 0; round < 6; ++round) {
+    // 16385 bytes to start from: a literal and four long matches of distance 1
+    Bytes stream{0x78, 0x11, 0xC0, 0x00, 0xFF, 0xC0, 0x00, 0xFF, 0xC0, 0x00, 0xFF, 0xC0, 0x00, 0xFF,
+                 0x12, 0x13, 0x14};
+    for (int group = 0; group < 400; ++group) {
+      // now and then a group of literals only, or one whose tokens are all coded
+      const unsigned pick = rng() % 8;
+      const uint8_t control = pick == 0 ? 0x00 : pick == 1 ? 0xFF : static_cast<uint8_t>(rng());
+      stream.push_back(control);
+      for (int t = 0; t < 8; ++t) {
+        if (!((control >> (7 - t)) & 1)) {
+          stream.push_back(static_cast<uint8_t>(rng()));
+          continue;
+        }
+        const Bytes& b = tokens[rng() % std::size(tokens)].bytes;
+        stream.insert(stream.end(), b.begin(), b.end());
+      }
+    }
+    for (size_t size : {size_t{60000}, size_t{400000}, size_t{2000000}}) {
+      Bytes want(size, 0xEE), got(size, 0xEE);
+      const size_t n = plain_lz(stream, want);
+      ASSERT_EQ(lz_decode(stream, got), n) << "round " << round << " size " << size;
+      ASSERT_EQ(got, want) << "round " << round << " size " << size;
+    }
   }
 }
 
@@ -264,6 +330,31 @@ TEST(PackedDelta, EveryLengthMatchesTheLaneSums) {
     }
     delta_decode(raster);
     ASSERT_EQ(raster, want) << "n=" << n;
+  }
+}
+
+// Without an RLE stage the delta stage follows the LZ stage through the
+// picture instead of running over it afterwards: pictures of sizes around the
+// steps it takes, from random and cut streams, against the two stages one
+// after the other by the rules.
+TEST(PackedPicture, DeltaRightBehindTheLzStage) {
+  std::mt19937 rng(44);
+  const int sizes[][2] = {{160, 120}, {1000, 7}, {6827, 1}, {7, 977}, {128, 128}, {5, 5}};
+  for (const auto& [w, h] : sizes) {
+    const size_t raw = size_t(w) * h * 3;
+    const Bytes stream = random_lz_stream(rng, raw + 2000);
+    for (size_t cut : {stream.size(), stream.size() / 2, stream.size() / 5}) {
+      const Bytes in(stream.begin(), stream.begin() + static_cast<long>(cut));
+      Bytes want(raw);
+      plain_lz(in, want);
+      for (size_t lane = 0; lane < 3; ++lane) {
+        uint8_t sum = 0;
+        for (size_t i = lane; i < raw; i += 3) want[i] = sum = static_cast<uint8_t>(sum + want[i]);
+      }
+      auto got = decode_packed_raster(packed(kPackedDelta, w, h, in));
+      ASSERT_TRUE(got);
+      ASSERT_EQ(*got, want) << w << "x" << h << " cut " << cut;
+    }
   }
 }
 
