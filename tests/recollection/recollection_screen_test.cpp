@@ -109,7 +109,7 @@ class RecollectionGame : public ::testing::Test {
     data["s_c"] = "*end\n";
     data["s_f"] = "*end\n";
     data["k_s_a"] = "!V002=1\n桜の思い出。\n\\\n*vend\n";
-    data["k_s_c"] = "!V003=1\n海の思い出。\n\\\n*vend\n";
+    data["k_s_c"] = "!V003=1\n*select\n{浜へ\n{家へ\n}\n*vend\n";
     auto& gra = game["vs_gra"];
     gra["ss_kaiso.png"] = png(solid_picture(800, 600, kBase));
     gra["ss_kaiso2.png"] = png(solid_picture(800, 600, kLit));
@@ -354,10 +354,13 @@ TEST_F(RecollectionGame, ReplaysComeBackToTheScreenAndThePreviewStopsAtARightCli
   const auto second = dump("slot_second.json");
   EXPECT_EQ(second["script"]["name"], "k_S_C");
   EXPECT_EQ(second["V"][3], 1);
+  EXPECT_EQ(second["choices"]["items"].size(), 2u);
   EXPECT_EQ(count_lines_with(r.err, "input: N1 is not available"), 1) << r.err;
   const auto slot_back = dump("slot_back.json");
   EXPECT_EQ(slot_back["script"]["screen_type"], 8) << "シーン選択に戻る";
   EXPECT_EQ(slot_back["script"]["name"], "menu");
+  EXPECT_EQ(slot_back["script"]["input_mode"], 0);
+  EXPECT_EQ(slot_back["choices"]["items"], nlohmann::json::array()) << "the choice went with its scene";
 
   const auto slot_abort = dump("slot_abort.json");
   EXPECT_EQ(slot_abort["script"]["screen_type"], 8);
