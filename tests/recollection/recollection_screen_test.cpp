@@ -121,7 +121,11 @@ class RecollectionGame : public ::testing::Test {
     gra["PV2.png"] = png(solid_picture(800, 600, kPreview2));
   }
 
-  void build() { ASSERT_TRUE(build_game(dir / "game", game)); }
+  // The game, with kaiso.dat holding `slots` when any are given.
+  void build(const std::vector<std::vector<int32_t>>& slots = {}) {
+    ASSERT_TRUE(build_game(dir / "game", game));
+    if (!slots.empty()) write_text(dir / "game/kaiso.dat", kaiso_bytes(slots));
+  }
 
   // Input lines may name files as "@name": they go into the test's folder.
   RunResult run(const std::string& input) {
@@ -200,9 +204,8 @@ TEST_F(RecollectionGame, SeenScenesTheirHeadingsAndTheSlotPanelStandAtTheirPlace
 TEST_F(RecollectionGame, DragsFillSlotsAndRenamedSlotsOutliveARestart) {
   std::vector<std::vector<int32_t>> prefilled(2);
   for (int32_t v = 101; v <= 125; ++v) prefilled[1].push_back(v);  // slot 1 full
-  build();
-  write_text(dir / "game/kaiso.dat", kaiso_bytes(prefilled));
-  const auto r = run(
+  build(prefilled);
+  run(
       // 桜 (grabbed 5, 5 into its cell) to label (600, 175): row 2, after the end.
       "3000 down 30 175\n"
       "3100 move 605 180\n"
@@ -284,13 +287,10 @@ TEST_F(RecollectionGame, DragsFillSlotsAndRenamedSlotsOutliveARestart) {
   ASSERT_EQ(again.names.size(), 10u);
   EXPECT_EQ(again.names[1], "ABCDEFGHIJKLMNOPQRSTUVWX");
   EXPECT_EQ(again.entries[1], full);
-  (void)r;
 }
 
 TEST_F(RecollectionGame, ReplaysComeBackToTheScreenAndThePreviewStopsAtARightClick) {
-  std::vector<std::vector<int32_t>> prefilled{{2, 5}};
-  build();
-  write_text(dir / "game/kaiso.dat", kaiso_bytes(prefilled));
+  build({{2, 5}});
   const auto r = run(
       "3000 dump @open.json\n"
       // Preview of 桜's story script s_a: PV1 for 500 ms, then PV2; stopped after 300.
