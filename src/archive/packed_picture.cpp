@@ -67,16 +67,22 @@ uint8_t* copy_match(uint8_t* op, size_t distance, size_t length, uint8_t* base, 
 
 // A match inside the output with room for 16 bytes of over-copy after it.
 inline void copy_match_fast(uint8_t* op, size_t distance, size_t length) {
-  size_t step = distance, i = 0;
-  if (distance < 16) {
-    // A repeating pattern: one period of at least 16 bytes byte by byte, then
-    // whole steps of that period.
-    static constexpr uint8_t kPeriod[16] = {0,  16, 16, 18, 16, 20, 18, 21,
-                                            16, 18, 20, 22, 24, 26, 28, 30};
-    step = kPeriod[distance];
-    for (; i < length && i < step; ++i) op[i] = op[i - distance];
+  if (distance >= 16) {
+    for (size_t i = 0; i < length; i += 16) copy16(op + i, op + i - distance);
+    return;
   }
-  for (; i < length; i += 16) copy16(op + i, op + i - step);
+  // A repeating pattern: 8-byte steps back by a whole number of periods of at
+  // least 8 bytes, so that each step reads only bytes already written.
+  size_t step = distance;
+  if (distance < 8) {
+    static constexpr uint8_t kPeriods[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+    for (size_t i = 0; i < 8; ++i) op[i] = op[i - distance];
+    step = kPeriods[distance];
+    op += 8;
+    if (length <= 8) return;
+    length -= 8;
+  }
+  for (size_t i = 0; i < length; i += 8) copy8(op + i, op + i - step);
 }
 
 // The distance and length fields of medium (low half) and long matches (high
