@@ -27,18 +27,6 @@ std::string engine_text(std::string_view utf8) {
   return s ? *s : std::string(utf8);
 }
 
-std::vector<std::string> split_lines(std::string_view text) {
-  std::vector<std::string> out;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    out.emplace_back(line);
-  }
-  return out;
-}
-
 void rebuild_first_line(EditNote& n) {
   std::string first = note_line(n.when, n.user, n.line, n.kinds, n.comment);
   if (n.notes.empty())
@@ -159,7 +147,7 @@ std::string log_with_entry(std::string_view log, std::string_view name, std::str
   entry += note;
   std::string out = entry;
   out += eol;
-  for (const std::string& line : split_lines(log)) {
+  for (const std::string& line : script_editor::split_lines(log)) {
     out += line;
     out += eol;
   }
@@ -172,10 +160,10 @@ std::string user_name() {
   return "unknown";
 }
 
-bool show(TForm1& e) {
+void show(TForm1& e) {
   EditNote& n = e.script_editor.note;
   const EditorDialog& d = e.script_editor.dialog;
-  if (n.open) return false;
+  if (n.open) return;
   n = {};
   const std::time_t now = std::time(nullptr);
   localtime_r(&now, &n.when);
@@ -190,7 +178,6 @@ bool show(TForm1& e) {
   }
   n.open = true;
   e.run_modal(n.open);
-  return n.saved;
 }
 
 bool control(TForm1& e, std::string_view name, std::string_view value) {
@@ -207,9 +194,10 @@ bool control(TForm1& e, std::string_view name, std::string_view value) {
   } else if (name == "Memo1") {
     auto text = sjis::from_utf8(value);
     if (!text) return true;
-    n.notes = split_lines(*text);
+    n.notes = script_editor::split_lines(*text);
   } else if (name == "Button1") {
     n.saved = save(e);
+    n.failed = !n.saved;
     n.open = false;
   } else if (name == "Button2") {
     n.open = false;

@@ -25,7 +25,7 @@ struct EditNote {
   std::tm when{};
   std::string user;
   int32_t line = 0;  // the editor's last edited line
-  bool saved = false;
+  bool saved = false, failed = false;  // "保存" wrote the source, or could not
 };
 
 namespace edit_note {
@@ -58,8 +58,8 @@ std::string log_with_entry(std::string_view log, std::string_view name, std::str
 std::string user_name();
 
 // Shows the dialog over the editor; the editor's text is saved when "保存"
-// closes it. True when the source was written.
-bool show(TForm1& e);
+// closes it. `saved` or `failed` tell how that went; neither after "キャンセル".
+void show(TForm1& e);
 bool control(TForm1& e, std::string_view name, std::string_view value);
 platform::UiDialog ui(const TForm1& e);
 

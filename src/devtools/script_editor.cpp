@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 
 #include "common/files.h"
 #include "common/log.h"
@@ -39,50 +40,25 @@ std::vector<std::string_view> split_commas(std::string_view text) {
   }
 }
 
-std::vector<std::string> split_lines(std::string_view text) {
-  std::vector<std::string> out;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    out.emplace_back(line);
-  }
-  return out;
-}
 
 // --- the game's picture state, borrowed by the preview ---
 
-void take_snapshot(TForm1& e, PictureSnapshot& s) {
-  const Layers& l = e.layers;
-  s.background = e.graphics.surfaces.background;
-  s.scene = e.graphics.surfaces.scene;
-  s.background_name = l.background_name;
-  s.sprite_line = l.sprite_line;
-  s.overlay_name = l.overlay_name;
-  s.positions = l.positions;
-  s.count = l.count;
-  s.background_changed = l.background_changed;
-  s.buffered = l.buffered;
-  s.play_counter = e.save.play_counter;
-  s.cg = e.banks.CG.bytes();
+auto picture_state(TForm1& e) {
+  Layers& l = e.layers;
+  return std::tie(e.graphics.surfaces.background, e.graphics.surfaces.scene, l.background_name, l.sprite_line,
+                  l.overlay_name, l.positions, l.count, l.background_changed, l.buffered, e.save.play_counter,
+                  e.banks.CG.bytes());
 }
 
-void restore_snapshot(TForm1& e, const PictureSnapshot& s) {
-  Layers& l = e.layers;
+auto picture_state(PictureSnapshot& s) {
+  return std::tie(s.background, s.scene, s.background_name, s.sprite_line, s.overlay_name, s.positions, s.count,
+                  s.background_changed, s.buffered, s.play_counter, s.cg);
+}
+
+void restore_snapshot(TForm1& e, PictureSnapshot& s) {
   // The cache may hold the preview's pictures now: refill it for the game's names.
   set_sprites(e, s.sprite_line);
-  e.graphics.surfaces.background = s.background;
-  e.graphics.surfaces.scene = s.scene;
-  l.background_name = s.background_name;
-  l.sprite_line = s.sprite_line;
-  l.overlay_name = s.overlay_name;
-  l.positions = s.positions;
-  l.count = s.count;
-  l.background_changed = s.background_changed;
-  l.buffered = s.buffered;
-  e.save.play_counter = s.play_counter;
-  e.banks.CG.bytes() = s.cg;
+  picture_state(e) = picture_state(s);
 }
 
 // --- drawing ---
@@ -263,7 +239,7 @@ void open(TForm1& e, int32_t offset) {
   }
   d.sprite_text = r.sprite_count > 0 ? r.sprite_line : std::string();
   d.grid.fill(kGrey);
-  take_snapshot(e, d.saved);
+  picture_state(d.saved) = picture_state(e);
   draw_preview(e);
 }
 
@@ -308,6 +284,18 @@ std::string joined(const std::vector<std::string>& lines) {
 }  // namespace
 
 // --- the source ---
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> out;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    out.emplace_back(line);
+  }
+  return out;
+}
 
 std::optional<SourceText> decode_source(std::string_view bytes) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -571,7 +559,14 @@ bool control(TForm1& e, std::string_view name, std::string_view value) {
   } else if (name == "Button4") {
     embed(d);
   } else if (name == "Button5") {
-    if (d.modified) edit_note::show(e);
+    if (d.modified) {
+      edit_note::show(e);
+      // Reloading would close the editor over an edit the file did not take.
+      if (s.note.failed) {
+        e.publish_ui();
+        return true;
+      }
+    }
     e.load_script(e.script.name, kRunningScript);
     // The reload starts the script over: the story goes on from the line it was at.
     e.script.read_offset = d.position;

@@ -116,6 +116,8 @@ inline constexpr size_t kMaxPresets = 100;
 // final line end. Nothing when the text is neither UTF-8 with Shift-JIS forms
 // nor Shift-JIS.
 std::optional<SourceText> decode_source(std::string_view bytes);
+// Lines cut at "\n", a "\r" before it removed; no line after a last line end.
+std::vector<std::string> split_lines(std::string_view text);
 std::string encode_source(const SourceText& text);
 // The script offset at which each line begins: each line is stored as its
 // Shift-JIS bytes and a NUL.

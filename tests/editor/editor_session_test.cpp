@@ -350,6 +350,23 @@ TEST_F(EditorSession, TheCommentPlaceholderIsLeftOutAndCancelStillReloads) {
   EXPECT_EQ(engine->script.image[0], 0x55) << "closing reads nothing";
 }
 
+// The temporary file the new text goes to cannot be made: the source stays as
+// it was, no log line is written, and the editor stays open over the edit.
+TEST_F(EditorSession, AFailedWriteKeepsTheSourceAndTheEditorOpen) {
+  main = "a\nb\n";
+  steps({"item Memo1.Caret 0", "item Memo1 changed\\nb", "item Button5", "item Button1",
+         "dump " + (dir / "failed.json").string(), "item Button7"});
+  start();
+  fs::create_directories(sources() / "MAIN.S.tmp");
+  engine->script.image[0] = 0x55;
+  engine->show_script_editor(0);
+  EXPECT_EQ(read_json(dir / "failed.json")["ui"]["dialog"], "TForm3");
+  EXPECT_EQ(read_text(source()), main);
+  EXPECT_FALSE(fs::exists(sources() / "_EDITLOG.TXT"));
+  EXPECT_EQ(engine->script.image[0], 0x55) << "nothing was reloaded";
+  EXPECT_EQ(editor().text.lines[0], "changed");
+}
+
 TEST_F(EditorSession, PresetsAreStoredLoadedAndDeletedInTheDeveloperSettings) {
   registry.write_string(kDeveloperKey, "DBG", "DBG_FILTER00", "old,A,,,,,,,,,0,50,200");
   registry.write_string(kDeveloperKey, "DBG", "DBG_FILTER01", "gone,B,,,,,,,,,0,50,200");
