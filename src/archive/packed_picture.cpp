@@ -106,14 +106,15 @@ template <bool kBmi>
 
 // The first byte and the big-endian word of the token at p + i. On x86 the
 // loads add the index themselves: a separate add would lengthen the chain from
-// one token's first byte to the next, which is what the decoder waits on.
+// one token's first byte to the next, which is what the decoder waits on. The
+// compiler would fold the index into an add of its own, so the loads are
+// spelled out; the clobber keeps them after any write to the stream.
 template <bool kBmi>
 [[gnu::always_inline]] inline void token_at(const uint8_t* p, size_t i, uint32_t& f, uint32_t& w) {
 #if defined(__x86_64__) || defined(__i386__)
   if constexpr (kBmi) {
-    using Word = uint8_t[4];
-    asm("movzbl %1, %0" : "=r"(f) : "m"(p[i]));
-    asm("movl %1, %0" : "=r"(w) : "m"(*reinterpret_cast<const Word*>(p + i)));
+    asm("movzbl (%1,%2), %0" : "=r"(f) : "r"(p), "r"(i) : "memory");
+    asm("movl (%1,%2), %0" : "=r"(w) : "r"(p), "r"(i) : "memory");
     w = __builtin_bswap32(w);
     return;
   }
