@@ -609,8 +609,10 @@ platform::UiDialog ui(const TForm1& e) {
   auto l = [](const char* utf8) { return u(sjis::lit(utf8)); };
   out.name = "TForm3";
   out.caption = l("スクリプトエディタ");
-  out.width = 1000;
-  out.height = 700;
+  // Laid out to fit over the game's picture: the grid is shown at two thirds
+  // of its size, its mouse positions still in its own pixels.
+  out.width = 790;
+  out.height = 586;
   out.closable = false;
   auto add = [&](C c) { out.controls.push_back(std::move(c)); };
   auto radio = [&](std::string control, std::string caption, bool on, int x, int y, int w) {
@@ -620,62 +622,62 @@ platform::UiDialog ui(const TForm1& e) {
     add(std::move(c));
   };
 
-  C grid{C::Kind::Image, "Image1", "", 8, 8, kGridWidth, kGridHeight};
+  C grid{C::Kind::Image, "Image1", "", 4, 4, kGridWidth * 2 / 3, kGridHeight * 2 / 3};
   grid.picture = d.grid;
   add(std::move(grid));
   for (int i = 0; i < 8; ++i) {
-    const int x = 8 + (i % 4) * 150, y = 316 + (i / 4) * 26;
-    radio("RadioButton" + std::to_string(i + 1), "", d.active_word == i, x, y, 24);
-    add({C::Kind::Edit, "Edit" + std::to_string(i + 1), u(d.words[static_cast<size_t>(i)]), x + 26, y, 116, 20});
+    // A radio group's item stands a line below its (empty) caption.
+    const int y = 22 + i * 23;
+    radio("RadioButton" + std::to_string(i + 1), "", d.active_word == i, 648, y - 18, 24);
+    add({C::Kind::Edit, "Edit" + std::to_string(i + 1), u(d.words[static_cast<size_t>(i)]), 674, y, 112, 20});
   }
-  add({C::Kind::Edit, "Edit18", u(d.second), 608, 316, 116, 20});
-  C combination{C::Kind::RadioGroup, "RadioGroup1", "", 732, 312, 80, 64};
+  add({C::Kind::Edit, "Edit18", u(d.second), 4, 212, 100, 20});
+  C combination{C::Kind::RadioGroup, "RadioGroup1", "", 110, 204, 70, 64};
   combination.items = {"AND", "OR", "NOT"};
   combination.selected = d.combination;
   add(std::move(combination));
-  add({C::Kind::Button, "Button1", l("検索"), 820, 316, 60, 24});
-  add({C::Kind::Edit, "CSpinEdit1", std::to_string(d.trim_start), 888, 316, 50, 20});
-  add({C::Kind::Edit, "CSpinEdit2", std::to_string(d.trim_size), 888, 342, 50, 20});
-  C progress{C::Kind::TrackBar, "ProgressBar1", "", 608, 346, 116, 16};
+  add({C::Kind::Button, "Button1", l("検索"), 184, 210, 60, 24});
+  add({C::Kind::Edit, "CSpinEdit1", std::to_string(d.trim_start), 250, 212, 50, 20});
+  add({C::Kind::Edit, "CSpinEdit2", std::to_string(d.trim_size), 306, 212, 50, 20});
+  C progress{C::Kind::TrackBar, "ProgressBar1", "", 362, 214, 120, 16};
   progress.enabled = false;
   progress.value = d.drawn;
   progress.maximum = std::min<int>(static_cast<int>(d.hits.size()), kMaxHits);
   add(std::move(progress));
 
-  C presets{C::Kind::List, "ListBox1", "", 8, 372, 160, 200};
+  C presets{C::Kind::List, "ListBox1", "", 4, 276, 150, 148};
   presets.columns = {"Filter"};
-  presets.column_widths = {150};
+  presets.column_widths = {140};
   for (const auto& p : d.presets) presets.rows.push_back({u(p.name)});
   presets.selected = d.selected_preset;
   add(std::move(presets));
-  add({C::Kind::Edit, "Edit9", u(d.preset_name), 8, 580, 110, 20});
-  add({C::Kind::Button, "Button2", l("→"), 122, 578, 22, 24});
-  add({C::Kind::Button, "Button3", "Del", 146, 578, 30, 24});
+  add({C::Kind::Edit, "Edit9", u(d.preset_name), 4, 430, 90, 20});
+  add({C::Kind::Button, "Button2", l("→"), 98, 428, 22, 24});
+  add({C::Kind::Button, "Button3", "Del", 122, 428, 32, 24});
 
-  C memo{C::Kind::Memo, "Memo1", joined(d.text.lines), 176, 372, 520, 290};
+  C memo{C::Kind::Memo, "Memo1", joined(d.text.lines), 160, 276, 330, 220};
   memo.caret_line = d.caret_line;
   memo.top_line = d.top_line;
   memo.font_size = d.font_size;
   add(std::move(memo));
 
-  C preview{C::Kind::Image, "Image2", "", 704, 372, kPreviewWidth, kPreviewHeight};
+  C preview{C::Kind::Image, "Image2", "", 496, 276, kPreviewWidth, kPreviewHeight};
   preview.picture = d.preview;
   add(std::move(preview));
   static constexpr const char* kStandCaptions[kStands] = {"BG", "１体", "左", "右", "", "", ""};
-  for (int i = 0; i < kStands; ++i) {
-    const int x = 704 + (i % 4) * 72, y = 604 + (i / 4) * 24;
-    radio("SpeedButton" + std::to_string(i + 1), l(kStandCaptions[i]), d.stand == i, x, y, 70);
-  }
+  for (int i = 0; i < kStands; ++i)
+    radio("SpeedButton" + std::to_string(i + 1), l(kStandCaptions[i]), d.stand == i, 496 + (i % 4) * 72,
+          488 + (i / 4) * 22, 70);
   for (int i = kStandOne; i < kStands; ++i)
     add({C::Kind::Edit, "Edit" + std::to_string(10 + i), u(d.fields[static_cast<size_t>(i)]),
-         8 + (i - 1) * 82, 612, 78, 20});
-  add({C::Kind::Edit, "Edit17", u(d.line), 8, 640, 400, 20});
-  add({C::Kind::Button, "Button4", l("埋め込み"), 412, 638, 80, 24});
-  add({C::Kind::Edit, "Edit10", d.folder, 8, 670, 300, 20});
-  add({C::Kind::Edit, "CSpinEdit3", std::to_string(d.font_size), 312, 670, 40, 20});
-  add({C::Kind::Button, "Button5", l("保存"), 660, 668, 80, 24});
-  add({C::Kind::Button, "Button6", l("10行前からスタート"), 744, 668, 150, 24});
-  add({C::Kind::Button, "Button7", l("閉じる"), 900, 668, 92, 24});
+         4 + (i - 1) * 81, 504, 77, 20});
+  add({C::Kind::Edit, "Edit17", u(d.line), 4, 532, 330, 20});
+  add({C::Kind::Button, "Button4", l("埋め込み"), 338, 530, 80, 24});
+  add({C::Kind::Edit, "Edit10", d.folder, 4, 560, 250, 20});
+  add({C::Kind::Edit, "CSpinEdit3", std::to_string(d.font_size), 258, 560, 40, 20});
+  add({C::Kind::Button, "Button5", l("保存"), 496, 558, 80, 24});
+  add({C::Kind::Button, "Button6", l("10行前からスタート"), 580, 558, 120, 24});
+  add({C::Kind::Button, "Button7", l("閉じる"), 704, 558, 82, 24});
   return out;
 }
 
