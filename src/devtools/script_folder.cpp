@@ -72,9 +72,11 @@ int find(const ScriptFolder& folder, std::string_view name) {
 
 void scan(TForm1& e) {
   ScriptFolder& lists = e.script_editor.folder;
-  lists = {};
   std::string remembered = sjis::to_utf8(e.store.read_developer_string("DBG", "DBG_SCRIPT_PATH", ""));
   for (;;) {
+    // Only the folder now chosen counts: a source of a folder given up on would
+    // be found first under the same name.
+    lists = {};
     collect(remembered, lists);
     if (has_config(lists)) return;
     std::string chosen = remembered;

@@ -403,6 +403,9 @@ TEST_F(EditorSession, PresetsAreStoredLoadedAndDeletedInTheDeveloperSettings) {
 TEST_F(EditorSession, AFolderWithoutConfigAsksForAnotherUntilCancelled) {
   steps({"dump " + (dir / "asked.json").string(), "item Edit1 " + sources().string(), "item Button1", "item Button7"});
   steps({"item Button2", "item Button7"});
+  // A folder of sources without "_CONFIG": its MAIN must not be the one edited.
+  write_text(dir / "other/MAIN.S", "other\n");
+  registry.write_string(kDeveloperKey, "DBG", "DBG_SCRIPT_PATH", (dir / "other").string());
   start(false);
   engine->show_script_editor(0);
   EXPECT_EQ(read_json(dir / "asked.json")["ui"]["dialog"], "SelectDirectory");
