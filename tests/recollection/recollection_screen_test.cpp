@@ -244,6 +244,10 @@ TEST_F(RecollectionGame, DragsFillSlotsAndRenamedSlotsOutliveARestart) {
       "8900 click 170 530\n"
       "9400 click 700 560\n"
       "9500 dump @empty_play.json\n"
+      // Typing goes to the end of the name the dialog was given.
+      "9600 click 420 570\n"
+      "9700 text ab\n"
+      "9800 item Button1\n"
       "10000 close\n");
 
   const Surface dragging = shot("dragging.png");
@@ -273,7 +277,7 @@ TEST_F(RecollectionGame, DragsFillSlotsAndRenamedSlotsOutliveARestart) {
   EXPECT_EQ(k.entries[1], full) << "rows 3-24 moved down, the 25th lost";
   EXPECT_EQ(k.names[0], "Record Slot 1");
   EXPECT_EQ(k.names[1], "ABCDEFGHIJKLMNOPQRSTUVWX");
-  EXPECT_EQ(k.names[2], "Record Slot 3") << "shown, then stored";
+  EXPECT_EQ(k.names[2], "Record Slot 3ab") << "shown, stored, then typed after";
   EXPECT_EQ(k.names[3], "") << "never shown";
 
   // A second start reads the slots back and shows the same name.
