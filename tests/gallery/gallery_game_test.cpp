@@ -75,11 +75,12 @@ const std::string kViewMember =
     "M1:700,10,790,40\n"
     "M2:700,50,790,80\n"
     "M3:700,90,790,120\n"
+    "M4:700,130,790,160\n"
     "}\n"
     ":VIEW_1\n"
     "TYPE:0\nGRA:PAGE_N,PAGE_L\nPLATE:PLATE\nSET:2\nMUSIC:3\nTHM_SIZE:100,80\n"
     "1:100,100\n2:300,100\n3:500,100\n"
-    "NEXT:600,550,700,590\nPREV:100,550,200,590\nEXIT:350,550,450,590\n"
+    "NEXT:600,550,700,590\nPREV:100,550,200,590\nEXIT:350,550,450,590\nP1:250,550,300,590\n"
     "PER_NUM:DIGITS\nPER_POS:600,500\n"
     "}\n"
     "1:CG01,CG01B\n2:CG02\n3:TALL\n"
@@ -105,6 +106,11 @@ const std::string kViewMember =
     ":MUSIC\n"
     "TYPE:3\nGRA:PAGE_N,PAGE_L\nSET:1\nTHM_SIZE:100,80\n1:100,100\n2:300,100\n"
     "NEXT:600,550,700,590\nPREV:100,550,200,590\nEXIT:350,550,450,590\n"
+    "}\n"
+    ":VIEW_4\n"
+    "TYPE:2\nGRA:PAGE_N,PAGE_L\nSET:1\nTHM_SIZE:100,80\n3:500,100\nEXIT:350,550,450,590\n"
+    "}\n"
+    "3:ANY TEXT\n"
     "}\n";
 
 class GalleryGame : public ScreensGame {
@@ -156,6 +162,8 @@ TEST_F(GalleryGame, PictureGalleryFromTheStoryToExit) {
        "3720 shot @last.png\n"
        "3740 click 650 570\n"  // NEXT on the last page
        "3760 shot @first.png\n"
+       "3770 click 275 570\n"  // P1
+       "3790 shot @p1.png\n"
        "3800 dump @inside.json\n"
        "3820 click 400 570\n"  // EXIT
        "3900 dump @exit.json\n"
@@ -196,6 +204,7 @@ TEST_F(GalleryGame, PictureGalleryFromTheStoryToExit) {
   EXPECT_EQ(pixel_at(last, thumb_x(2), kThumbY), kNormal) << "page 1 has no thumbnail 2";
   EXPECT_EQ(pixel_at(first, thumb_x(2), kThumbY), kPlated);
   EXPECT_EQ(pixel_at(first, thumb_x(1), kThumbY), kNormal);
+  EXPECT_EQ(pixel_at(shot("p1.png"), thumb_x(2), kThumbY), kNormal) << "P1 goes to page 1";
 
   const auto inside = dump("inside.json"), out = dump("exit.json");
   EXPECT_EQ(inside["V"][500], 0) << "the script waits behind the gallery";
@@ -396,6 +405,9 @@ TEST_F(GalleryGame, MusicRoomNextAndPrev) {
        "3220 dump @d5.json\n"
        "3240 move 10 300\n"
        "4000 shot @pulse.png\n"
+       "4050 click 745 145\n"  // M4: a numbered selection
+       "4070 click 550 140\n"
+       "4090 dump @numbered.json\n"
        "4100 click 400 570\n"
        "4200 dump @exit.json\n");
   auto playing = [&](const char* f) { return dump(f)["sound"]["music"]["requested"].get<int>(); };
@@ -409,10 +421,13 @@ TEST_F(GalleryGame, MusicRoomNextAndPrev) {
   const Surface pulse = shot("pulse.png");
   EXPECT_NE(pixel_at(pulse, thumb_x(1), kThumbY), kNormal) << "the playing thumbnail pulses";
   EXPECT_EQ(pixel_at(pulse, thumb_x(2), kThumbY), kNormal);
+  EXPECT_EQ(playing("numbered.json"), 3) << "a numbered selection plays its thumbnail's number";
+  EXPECT_EQ(dump("numbered.json")["script"]["screen_type"], 6);
   const auto out = dump("exit.json");
   EXPECT_EQ(out["script"]["screen_type"], 0);
   EXPECT_EQ(out["sound"]["music"]["requested"], 0);
   EXPECT_EQ(out["V"][500], 1);
+  EXPECT_EQ(out["S"][0], 1);
 }
 
 }  // namespace
