@@ -42,8 +42,11 @@ Line split_line(std::string_view line) {
   return {line.substr(0, colon), line.substr(colon + 1)};
 }
 
+// Far beyond any screen, yet sums of two stay inside 32 bits.
+constexpr int32_t kFieldLimit = 1 << 24;
+
 int32_t field(const std::vector<std::string_view>& f, size_t i, int32_t fallback = 0) {
-  return i < f.size() ? signed_field(f[i]) : fallback;
+  return i < f.size() ? std::clamp(signed_field(f[i]), -kFieldLimit, kFieldLimit) : fallback;
 }
 
 ViewRect rect_of(const std::vector<std::string_view>& f) {

@@ -194,7 +194,8 @@ TEST(GalleryView, OddValuesAreCutOrDefaulted) {
   std::string names;
   for (int i = 0; i < 60; ++i) names += (i ? "," : "") + std::string("N") + std::to_string(i);
   const auto v = parse_view(lines_of(":VIEW_1\nP18:1,2,3,4\nM10:1,2,3,4\nP5:1,2\n"
-                                     "THM_SIZE:abc\nPLATE2:\nSET:1\n}\n1:" + names + "\n}\n"),
+                                     "THM_SIZE:abc,2147483647\nPLATE2:\n1:2147483647,-2147483648\n"
+                                     "SET:1\n}\n1:" + names + "\n}\n"),
                             "VIEW_1");
   ASSERT_TRUE(v.has_value());
   EXPECT_EQ(v->page_blocks[0].lines[0].pictures.size(), 50u) << "at most 50 pictures a line";
@@ -205,6 +206,11 @@ TEST(GalleryView, OddValuesAreCutOrDefaulted) {
   EXPECT_EQ(v->page_buttons[5].rect.y2, -1) << "missing corners leave the rectangle open";
   EXPECT_FALSE(v->page_buttons[5].rect.contains(1, 2));
   EXPECT_EQ(v->thumb_width, 0);
+  // Rectangles are position plus size: huge numbers are cut so that the sums stay in range.
+  EXPECT_LE(v->thumb_height, INT32_MAX / 2);
+  EXPECT_LE(v->thumbs[1].x, INT32_MAX / 2);
+  EXPECT_GE(v->thumbs[1].y, INT32_MIN / 2);
+  EXPECT_GT(v->thumbs[1].x, 800) << "still off the screen";
   EXPECT_FALSE(v->unlock_all) << "PLATE2 without a picture still turns the rule off";
 }
 
