@@ -2,6 +2,10 @@
 // libjpeg-turbo decoding the same picture as a quality-90 baseline JPEG.
 #include <benchmark/benchmark.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -110,6 +114,53 @@ void PackedDeltaStage(benchmark::State& state) {
 }
 BENCHMARK(PackedDeltaStage);
 
+// Only the walk from token to token that every decoder of the stream has to
+// make one step after another, nothing copied: what the LZ stage cannot go below.
+// With LZCNT as the decoder has it (BSR would make the count of literals the
+// longer chain).
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("lzcnt")))
+#endif
+size_t walk_tokens(const uint8_t* ip, const uint8_t* iend) {
+  size_t tokens = 0;
+  while (iend - ip > 1 + 8 * 41) {
+    uint32_t bits = (uint32_t{*ip++} << 24) | 0x00800000u;
+    for (;;) {
+      const int literals = __builtin_clz(bits);
+      ip += literals;
+      bits <<= literals;
+      if (bits == 0x80000000u) break;
+      bits <<= 1;
+      const unsigned f = *ip;
+      // branches, as a decoder has them: a select would lengthen each step
+      if (f >= 0x80)
+        ip += f >> 6;
+      else if ((f & 3) == 3)
+        ip += (f >> 2) + 10;
+      else
+        ip += 1;
+      ++tokens;
+    }
+  }
+  return tokens;
+}
+
+void PackedTokenWalk(benchmark::State& state) {
+  const Encoded& e = encoded();
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(0x80000001, &a, &b, &c, &d) || !(c & (1u << 5))) {
+    state.SkipWithError("no LZCNT");
+    return;
+  }
+#endif
+  for (auto _ : state) {
+    size_t tokens = walk_tokens(e.packed.data() + kPackedHeaderSize, e.packed.data() + e.packed.size());
+    benchmark::DoNotOptimize(tokens);
+  }
+}
+BENCHMARK(PackedTokenWalk);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,5 +168,6 @@ int main(int argc, char** argv) {
                                           {{"PackedDecode", "JpegDecode"},
                                            {"PackedDecodeSized", "JpegDecode"},
                                            {"PackedLzStage", "JpegDecode"},
-                                           {"PackedDeltaStage", "JpegDecode"}});
+                                           {"PackedDeltaStage", "JpegDecode"},
+                                           {"PackedTokenWalk", "JpegDecode"}});
 }
