@@ -1,5 +1,5 @@
 #pragma once
-// The pixel rules of the `special` screen effects; engine_special.cpp runs them
+// The pixel rules of the `special` screen effects; engine_screen_effects.cpp runs them
 // on the engine's surfaces and the window.
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "graphics/special_effects.h"
+#include "graphics/screen_effects.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include "graphics/graphics.h"
 #include "graphics/mmx.h"
-#include "graphics/special_effects.h"
+#include "graphics/screen_effects.h"
 #include "shell/engine.h"
 
 namespace vestra {

@@ -4,7 +4,7 @@
 //
 // Timing: the script's first line runs at 20 ms. The effects pump messages at
 // the end of each wait, so a shot due during a wait shows what that wait shows.
-#include "graphics/special_effects.h"
+#include "graphics/screen_effects.h"
 
 #include <gtest/gtest.h>
 
