@@ -107,16 +107,21 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create() {
 
 namespace {
 
+// What using a control sends the engine.
+InputEvent item_event(std::string name, std::string value = {}) {
+  InputEvent ev;
+  ev.kind = InputEvent::Kind::Item;
+  ev.text = std::move(name);
+  ev.value = std::move(value);
+  return ev;
+}
+
 // A multi-line text: the caret's line goes out before the text it changed, and
 // the text scrolls to the engine's first line whenever that line is new.
 void draw_memo(const platform::UiDialogControl& c, std::vector<InputEvent>& pending) {
   static std::map<std::string, int> scrolled;  // the first line last applied, by control
   auto send = [&](std::string name, std::string value) {
-    InputEvent ev;
-    ev.kind = InputEvent::Kind::Item;
-    ev.text = std::move(name);
-    ev.value = std::move(value);
-    pending.push_back(std::move(ev));
+    pending.push_back(item_event(std::move(name), std::move(value)));
   };
   std::string text = c.caption;
   int caret = c.caret_line;
@@ -432,12 +437,7 @@ void SdlPlatform::draw_ui() {
   SDL_GetMouseState(&mx, &my);
   io.MousePos = to_client(mx, my, cx, cy) ? ImVec2(cx, cy) : ImVec2(-FLT_MAX, -FLT_MAX);
   ImGui::NewFrame();
-  auto item = [&](const std::string& name) {
-    InputEvent ev;
-    ev.kind = Kind::Item;
-    ev.text = name;
-    pending_.push_back(ev);
-  };
+  auto item = [&](const std::string& name) { pending_.push_back(item_event(name)); };
   if (ui_.strip_shown) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(kClientWidth, kPictureTop - 3));
@@ -490,11 +490,7 @@ void SdlPlatform::draw_ui() {
 void SdlPlatform::draw_dialog() {
   const platform::UiDialog& d = ui_.dialog;
   auto item = [&](const std::string& name, std::string value) {
-    InputEvent ev;
-    ev.kind = Kind::Item;
-    ev.text = name;
-    ev.value = std::move(value);
-    pending_.push_back(ev);
+    pending_.push_back(item_event(name, std::move(value)));
   };
   ImGui::SetNextWindowPos(ImVec2(kClientWidth / 2.0f, client_height() / 2.0f), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
@@ -526,12 +522,7 @@ void SdlPlatform::draw_tool_windows() {
                      ImGuiWindowFlags_HorizontalScrollbar);
     draw_controls(d);
     ImGui::End();
-    if (!open) {
-      InputEvent ev;
-      ev.kind = Kind::Item;
-      ev.text = d.name;
-      pending_.push_back(ev);
-    }
+    if (!open) pending_.push_back(item_event(d.name));
   }
   if (developer_height_ > 0 && screen_mode_ == 0) {
     ImGui::SetNextWindowPos(ImVec2(0, static_cast<float>(kClientHeight)));
@@ -549,11 +540,7 @@ void SdlPlatform::draw_tool_windows() {
 void SdlPlatform::draw_controls(const platform::UiDialog& d) {
   using C = platform::UiDialogControl;
   auto item = [&](const std::string& name, std::string value) {
-    InputEvent ev;
-    ev.kind = Kind::Item;
-    ev.text = name;
-    ev.value = std::move(value);
-    pending_.push_back(ev);
+    pending_.push_back(item_event(name, std::move(value)));
   };
   const ImVec2 origin = ImGui::GetCursorPos();
   for (const C& c : d.controls) {
@@ -707,13 +694,7 @@ void SdlPlatform::draw_image(const platform::UiDialog& d, const platform::UiDial
   const int y = std::clamp(static_cast<int>((io.MousePos.y - at.y) * c.picture.height() / size.y), 0,
                            std::max(0, c.picture.height() - 1));
   const bool hovered = ImGui::IsItemHovered(), held = image_held_ == key;
-  auto send = [&](const std::string& value) {
-    InputEvent ev;
-    ev.kind = Kind::Item;
-    ev.text = c.name;
-    ev.value = value;
-    pending_.push_back(ev);
-  };
+  auto send = [&](const std::string& value) { pending_.push_back(item_event(c.name, value)); };
   static constexpr const char* kButtons[] = {"L", "R", "M"};
   if ((hovered || held) && (x != image_last_x_ || y != image_last_y_)) {
     image_last_x_ = x;
