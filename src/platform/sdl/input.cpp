@@ -1,0 +1,204 @@
+// The player's mouse and keys: SDL events as the engine's input, mouse
+// positions in picture pixels, and the pointer's shape.
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+#include <backends/imgui_impl_sdl.h>
+#include <backends/imgui_impl_sdlrenderer.h>
+
+#include <algorithm>
+
+#include "platform/sdl/sdl_shared.h"
+
+namespace vestra::sdl {
+
+namespace {
+
+using platform::InputEvent;
+using Kind = InputEvent::Kind;
+namespace vk = platform::vk;
+
+int virtual_key(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_BACKSPACE: return vk::Back;
+    case SDLK_TAB: return vk::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return vk::Return;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return vk::Shift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return vk::Control;
+    case SDLK_ESCAPE: return vk::Escape;
+    case SDLK_SPACE: return vk::Space;
+    case SDLK_LEFT: return vk::Left;
+    case SDLK_UP: return vk::Up;
+    case SDLK_RIGHT: return vk::Right;
+    case SDLK_DOWN: return vk::Down;
+    default: break;
+  }
+  if (k >= SDLK_F1 && k <= SDLK_F12) return vk::F1 + (k - SDLK_F1);
+  if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<int>(k);
+  return 0;
+}
+
+// Keys whose press also types a control character, as on a Windows keyboard.
+int control_character(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return '\t';
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return '\r';
+    case SDLK_ESCAPE: return 27;
+    default: return 0;
+  }
+}
+
+platform::MouseButton button_of(uint8_t b) {
+  if (b == SDL_BUTTON_RIGHT) return platform::MouseButton::Right;
+  if (b == SDL_BUTTON_MIDDLE) return platform::MouseButton::Middle;
+  return platform::MouseButton::Left;
+}
+
+}  // namespace
+
+void SdlPlatform::warp_mouse(int x, int y) {
+  if (!window_) return;
+  SDL_Rect r;
+  letterbox(r);
+  SDL_WarpMouseInWindow(window_, r.x + x * r.w / kClientWidth,
+                        r.y + (y + picture_top()) * r.h / client_height());
+}
+
+void SdlPlatform::set_cursor(int cursor) {
+  cursor_ = cursor;
+  apply_cursor();
+}
+
+// The game's own cursor pictures are not part of its archives: each game cursor
+// number gets a system cursor of its own.
+void SdlPlatform::apply_cursor() {
+  static constexpr SDL_SystemCursor kGameCursors[] = {
+      SDL_SYSTEM_CURSOR_HAND,     SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_SIZENS,
+      SDL_SYSTEM_CURSOR_SIZEALL,  SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_SIZENWSE,
+      SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_NO,        SDL_SYSTEM_CURSOR_WAITARROW,
+      SDL_SYSTEM_CURSOR_IBEAM};
+  constexpr int kFirstGameCursor = 30, kCount = static_cast<int>(std::size(kGameCursors));
+  SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+  if (cursor_ >= kFirstGameCursor) id = kGameCursors[(cursor_ - kFirstGameCursor) % kCount];
+  else if (cursor_ != 0) id = SDL_SYSTEM_CURSOR_HAND;
+  SDL_Cursor*& c = cursors_[static_cast<size_t>(id)];
+  if (!c) c = SDL_CreateSystemCursor(id);
+  if (c) SDL_SetCursor(c);
+}
+
+std::vector<InputEvent> SdlPlatform::pump() {
+  std::vector<InputEvent> out = std::move(pending_);
+  pending_.clear();
+  SDL_Event e;
+  auto mouse = [&](Kind kind, int wx, int wy, uint8_t b) {
+    InputEvent ev;
+    ev.kind = kind;
+    int cx = 0, cy = 0;
+    bool inside = to_client(wx, wy, cx, cy);
+    ev.x = std::clamp(cx, 0, 799);
+    ev.y = std::clamp(cy - picture_top(), 0, 599);
+    ev.button = button_of(b);
+    redraw_ = true;
+    // The tool strip and an open popup take the mouse for themselves.
+    if (imgui_ && (ImGui::GetIO().WantCaptureMouse || !ui_.popup.empty())) return;
+    if (kind != Kind::MouseMove && (!inside || cy < picture_top() || cy >= picture_top() + 600)) return;
+    out.push_back(ev);
+  };
+  while (SDL_PollEvent(&e)) {
+    if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
+    InputEvent ev;
+    switch (e.type) {
+      case SDL_QUIT:
+        ev.kind = Kind::Close;
+        out.push_back(ev);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            ev.kind = Kind::Close;
+            out.push_back(ev);
+            break;
+          case SDL_WINDOWEVENT_RESIZED:
+            ev.kind = Kind::Resize;
+            if (SDL_GetTicks() - mode_changed_at_ > 500) out.push_back(ev);
+            draw();
+            break;
+          case SDL_WINDOWEVENT_EXPOSED: draw(); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            ev.kind = Kind::Focus;
+            ev.focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            out.push_back(ev);
+            break;
+          default: break;
+        }
+        break;
+      case SDL_MOUSEMOTION: mouse(Kind::MouseMove, e.motion.x, e.motion.y, 0); break;
+      case SDL_MOUSEBUTTONDOWN: mouse(Kind::MouseDown, e.button.x, e.button.y, e.button.button); break;
+      case SDL_MOUSEBUTTONUP: mouse(Kind::MouseUp, e.button.x, e.button.y, e.button.button); break;
+      case SDL_MOUSEWHEEL:
+        ev.kind = Kind::Wheel;
+        ev.notches = e.wheel.y;
+        if (ev.notches) out.push_back(ev);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+            (e.key.keysym.mod & KMOD_ALT)) {
+          ev.kind = Kind::ToggleFullScreen;
+          if (e.type == SDL_KEYDOWN && !e.key.repeat) out.push_back(ev);
+          break;
+        }
+        int key = virtual_key(e.key.keysym.sym);
+        if (!key) break;
+        // Keys typed into a dialog's field are the field's.
+        if (imgui_ && ImGui::GetIO().WantTextInput && key != vk::Escape) break;
+        ev.kind = e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
+        ev.key = key;
+        ev.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        ev.control = (e.key.keysym.mod & KMOD_CTRL) != 0;
+        out.push_back(ev);
+        if (int c = control_character(e.key.keysym.sym); c && e.type == SDL_KEYDOWN) {
+          InputEvent ch;
+          ch.kind = Kind::Char;
+          ch.key = c;
+          out.push_back(ch);
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        // Single-byte characters reach the key-press handler; other text goes to
+        // whatever dialog field has the focus.
+        for (const char* p = e.text.text; *p; ++p) {
+          InputEvent ch;
+          ch.kind = static_cast<unsigned char>(*p) < 0x80 ? Kind::Char : Kind::Text;
+          if (ch.kind == Kind::Text) {
+            ch.text = e.text.text;
+            out.push_back(ch);
+            break;
+          }
+          // A field of a window beside the game keeps its letters from the game's keys.
+          if (imgui_ && ImGui::GetIO().WantTextInput) continue;
+          ch.key = *p;
+          out.push_back(ch);
+        }
+        break;
+      default: break;
+    }
+  }
+  if (redraw_ || !ui_.dialog.name.empty() || !ui_.tool.name.empty() || developer_height_ > 0) draw();
+  out.insert(out.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  return out;
+}
+
+}  // namespace vestra::sdl

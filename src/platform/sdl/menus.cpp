@@ -1,0 +1,131 @@
+// The menus: Dear ImGui over the renderer with a Japanese face, the tool strip
+// and the popup menus.
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+#include <backends/imgui_impl_sdl.h>
+#include <backends/imgui_impl_sdlrenderer.h>
+
+#include <cfloat>
+#include <string>
+
+#include "common/log.h"
+#include "platform/sdl/sdl_shared.h"
+
+namespace vestra::sdl {
+
+namespace {
+
+using platform::InputEvent;
+using Kind = InputEvent::Kind;
+
+// A Japanese face for the menus and dialogs, found as any other program would.
+std::string japanese_font_file() {
+  std::string file;
+  // A configuration of our own, freed at once: the glyph renderer keeps its own.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return file;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans:lang=ja"));
+  FcConfigSubstitute(config, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  if (FcPattern* match = FcFontMatch(config, pat, &result)) {
+    FcChar8* f = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch) file = reinterpret_cast<char*>(f);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  FcConfigDestroy(config);
+  return file;
+}
+
+}  // namespace
+
+bool SdlPlatform::init_imgui() {
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  ImGui::StyleColorsLight();
+  ImGui::GetStyle().WindowRounding = 0;
+  std::string font = japanese_font_file();
+  if (!font.empty())
+    io.Fonts->AddFontFromFileTTF(font.c_str(), 14.0f, nullptr, io.Fonts->GetGlyphRangesJapanese());
+  if (!ImGui_ImplSDL2_InitForSDLRenderer(window_) || !ImGui_ImplSDLRenderer_Init(renderer_)) {
+    log("SDL: the menus cannot be drawn");
+    return false;
+  }
+  return true;
+}
+
+void SdlPlatform::draw_ui() {
+  ImGuiIO& io = ImGui::GetIO();
+  // The menus keep the pointer they want only while the mouse is over them.
+  const bool menus_own = cursor_ == 0 || io.WantCaptureMouse;
+  if (menus_own) io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+  else io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  if (!menus_own && menus_own_cursor_) apply_cursor();
+  menus_own_cursor_ = menus_own;
+  ImGui_ImplSDLRenderer_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  io.DisplaySize = ImVec2(kClientWidth, client_height());
+  io.DisplayFramebufferScale = ImVec2(1, 1);
+  int mx = 0, my = 0, cx = -1, cy = -1;
+  SDL_GetMouseState(&mx, &my);
+  io.MousePos = to_client(mx, my, cx, cy) ? ImVec2(cx, cy) : ImVec2(-FLT_MAX, -FLT_MAX);
+  ImGui::NewFrame();
+  auto item = [&](const std::string& name) { pending_.push_back(item_event(name)); };
+  if (ui_.strip_shown) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(kClientWidth, kPictureTop - 3));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(2, 1));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 1));
+    ImGui::Begin("Panel1", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
+    for (const auto& b : ui_.buttons) {
+      if (!b.visible) continue;
+      ImGui::BeginDisabled(!b.enabled || !ui_.strip_enabled);
+      if (ImGui::Button((b.caption + "##" + b.name).c_str())) item(b.name);
+      ImGui::EndDisabled();
+      ImGui::SameLine();
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+  }
+  if (!ui_.popup.empty()) {
+    ImGui::OpenPopup(ui_.popup.c_str());
+    ImGui::SetNextWindowPos(ImVec2(ui_.popup_x, ui_.popup_y + picture_top()));
+  }
+  for (const auto& m : ui_.menus) {
+    if (m.name != ui_.popup) continue;
+    if (ImGui::BeginPopup(m.name.c_str())) {
+      for (const auto& it : m.items) {
+        if (it.name.empty()) {
+          ImGui::Separator();
+        } else if (it.visible && ImGui::MenuItem(it.caption.c_str(), nullptr, false, it.enabled)) {
+          item(it.name);
+          ui_.popup.clear();
+        }
+      }
+      ImGui::EndPopup();
+    } else if (!ui_.popup.empty()) {
+      InputEvent ev;
+      ev.kind = Kind::PopupClosed;
+      pending_.push_back(ev);
+      ui_.popup.clear();
+    }
+  }
+  draw_tool_windows();
+  if (!ui_.dialog.name.empty()) draw_dialog();
+  images_stale_ = false;
+  ImGui::Render();
+  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+}
+
+// A modal dialog centred over the window, its controls at their client positions.
+}  // namespace vestra::sdl
