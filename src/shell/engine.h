@@ -94,6 +94,10 @@ class TForm1 {
 
   // --- shell: input (input.cpp) ---
   void dispatch(const platform::InputEvent& e);
+  // A popup menu's share of the input: true when it took the event.
+  bool popup_input(const platform::InputEvent& e);
+  // The popup went away without a choice.
+  void dismiss_popup();
   void PBMouseDown(platform::MouseButton button, int x, int y);
   void PBMouseMove(int x, int y);
   void PBMouseUp(platform::MouseButton button, int x, int y);

@@ -11,6 +11,7 @@ using platform::MouseButton;
 namespace vk = platform::vk;
 
 void TForm1::dispatch(const platform::InputEvent& e) {
+  if (popup_input(e)) return;
   if (script_editor::input(*this, e)) return;
   if (list_dialog_input(e) || name_entry::input(*this, e) || settings_dialog::input(*this, e) ||
       recollection_slot_dialog::input(*this, e) || developer_controls::input(*this, e))
@@ -32,8 +33,40 @@ void TForm1::dispatch(const platform::InputEvent& e) {
     case Kind::Resize: FormResize(); break;
     case Kind::ToggleFullScreen: toggle_full_screen(*this); break;
     case Kind::Dump: write_dump(e.text); break;
-    case Kind::PopupClosed: menus.popup.clear(); break;
+    case Kind::PopupClosed: dismiss_popup(); break;
   }
+}
+
+// As on a desktop, a popup menu up takes the next click anywhere but on its
+// items, and Esc: either closes it and goes no further. The second right click
+// that the right-click rule closes the menu with is one of those clicks.
+bool TForm1::popup_input(const platform::InputEvent& e) {
+  if (e.kind == Kind::MouseUp && menus.held_button == static_cast<int>(e.button)) {
+    menus.held_button = -1;
+    return true;
+  }
+  if ((e.kind == Kind::Char && e.key == 27) || (e.kind == Kind::KeyUp && e.key == vk::Escape)) {
+    const bool held = menus.escape_held;
+    if (e.kind == Kind::KeyUp) menus.escape_held = false;
+    return held;
+  }
+  if (menus.popup.empty()) return false;
+  if (e.kind == Kind::MouseDown) {
+    menus.held_button = static_cast<int>(e.button);
+  } else if (e.kind == Kind::KeyDown && e.key == vk::Escape) {
+    menus.escape_held = true;
+  } else {
+    return false;
+  }
+  dismiss_popup();
+  return true;
+}
+
+// The popup-shown flag goes with the menu, whatever closed it: a flag left
+// behind would make the next right click close nothing.
+void TForm1::dismiss_popup() {
+  modes.popup_shown = false;
+  close_popup();
 }
 
 void TForm1::PBMouseMove(int x, int y) {

@@ -26,6 +26,10 @@ struct Menus {
   bool strip_shown = true;      // in full screen only while the mouse is near it
   std::string popup;            // "PopupMenu1", "PopupMenu3" or empty
   int popup_x = 0, popup_y = 0;
+  // The input that closed a popup, whose rest (the button's release, the Esc
+  // character) the menu keeps from the game too.
+  int held_button = -1;  // a platform::MouseButton, or -1
+  bool escape_held = false;
 
   Control* find(std::string_view name);
   void set_enabled(std::initializer_list<std::string_view> names, bool on);
