@@ -277,8 +277,8 @@ void draw_day_indicator(TForm1& e, bool show) {
   Surface& frame = e.graphics.surfaces.frame;
   load_image(e.archives, numbered_name("day", e.banks.S(110), 2), day);
   mmx::side_by_side_draw(frame, 15, day, 15);
-  // The first level icon goes by S111, which gates it, as the second goes by S112.
-  if (e.banks.S(111) > 0) draw_named(e, frame, numbered_name("level", e.banks.S(111) - 1, 2), 643, 21);
+  // The first level icon is numbered by the day and shown only while S111 is set.
+  if (e.banks.S(111) > 0) draw_named(e, frame, numbered_name("level", e.banks.S(110) - 1, 2), 643, 21);
   if (e.banks.S(112) > 0) draw_named(e, frame, numbered_name("level", e.banks.S(112) + 4, 2), 671, 50);
   if (show) {
     e.platform.screen().copy_rect(frame, 10, 10, day.width() / 2, day.height(), 10, 10);

@@ -241,13 +241,18 @@ class DayIndicator : public ScreensGame {
   }
 };
 
+// The first level icon is numbered by the day (S110 - 1) and only shown while
+// S111 is above 0; the second by S112 + 4.
 TEST_F(DayIndicator, DayAndLevelsAreDrawnOnlyWhenShownAndNotHidden) {
-  constexpr Rgb kStory{64, 64, 64}, kDay{0, 199, 0}, kFirst{199, 0, 0}, kSecond{199, 0, 199};
+  constexpr Rgb kStory{64, 64, 64}, kDay{0, 199, 0}, kLevel1{199, 0, 0}, kLevel2{0, 0, 199},
+      kSecond{199, 0, 199};
   struct Case {
     std::string setup;
     Rgb day, first, second;
   } cases[] = {
-      {"!S004=1\n!S110=3\n!S111=2\n!S112=2\n", kDay, kFirst, kSecond},
+      {"!S004=1\n!S110=3\n!S111=2\n!S112=2\n", kDay, kLevel2, kSecond},
+      {"!S004=1\n!S110=3\n!S111=1\n", kDay, kLevel2, kStory},
+      {"!S004=1\n!S110=2\n!S111=3\n", Rgb{199, 199, 0}, kLevel1, kStory},
       {"!S004=1\n!S110=3\n", kDay, kStory, kStory},
       {"!S004=0\n!S110=3\n!S111=2\n!S112=2\n", kStory, kStory, kStory},
       {"!S004=1\n!F020=1\n!S110=3\n!S111=2\n!S112=2\n", kStory, kStory, kStory},
