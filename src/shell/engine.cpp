@@ -70,6 +70,9 @@ void TForm1::initialise_engine() {
       settings.PlayerName2 != definition.DEFAULT_NAME2)
     banks.S(6) = 1;
   for (int i = 0; i < 10; ++i) banks.G(i) = settings.GV[i];
+  // Scripts read these two settings as system variables.
+  banks.S(50) = settings.DatePanel;
+  banks.S(51) = settings.TXWStyle;
   // 12.
   create_text_font();
   // 13.

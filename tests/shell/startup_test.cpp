@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "support/game_builder.h"
 #include "support/test_support.h"
 
 namespace vestra::test {
@@ -50,6 +51,27 @@ TEST(Startup, SecondInstanceExitsWithOneAndDoesNothing) {
   // Once the lock is free the same command runs.
   r = run_headless(game, "0 quit\n", {"--config-dir", config.string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+// Two settings are only there for the scripts: they read them as S050 and S051.
+TEST(Startup, DatePanelAndTxwStyleReachTheirSystemVariables) {
+  struct Case {
+    std::string stored;
+    int s050, s051;
+  } cases[] = {{"", 1, 1}, {"DatePanel=0\nTXWStyle=3\n", 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    TempDir dir;
+    const std::string config = "TITLE:t\nGAME_ID:st\nMAKER_REG:Software\\VestraStart\n";
+    ASSERT_TRUE(build_game(dir.path(), {{"vs_data", {{"_config", config}, {"main", "\\\n"}}}}));
+    if (!c.stored.empty()) write_text(dir / "store/Software/VestraStart.ini", "[st]\n" + c.stored);
+    auto r = run_headless(dir.path(), "100 dump " + (dir / "d.json").string() + "\n200 quit\n",
+                          {"--config-dir", (dir / "store").string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    auto d = read_json(dir / "d.json");
+    EXPECT_EQ(d["S"][50], c.s050);
+    EXPECT_EQ(d["S"][51], c.s051);
+  }
 }
 
 TEST(Shutdown, CloseQueryAnsweredNoKeepsTheGameAndYesEndsIt) {
