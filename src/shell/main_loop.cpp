@@ -142,8 +142,9 @@ void TForm1::Timer1Timer() {
       modes.auto_countdown = 1;
     }
     if (modes.auto_countdown) return;
-    if (modes.wait_state == 1 || modes.wait_state == 4 || modes.wait_state == 5)
-      advance_text_window();
+    // A window that is not showing stays closed: the wait only ends.
+    const bool page_end = modes.wait_state == 1 || modes.wait_state == 4 || modes.wait_state == 5;
+    if (page_end && text.shown) advance_text_window();
     modes.wait_state = 0;
   }
 }

@@ -170,6 +170,17 @@ TEST_F(TextWindow, AutoModePacesCharactersEvenAtFastSpeed) {
   EXPECT_EQ(b - a, 10);
 }
 
+// Pictures and page waits without any text: auto mode ends each wait, but the
+// window, never shown, stays closed over the picture.
+TEST_F(TextWindow, AutoModeEndsPageWaitsWithoutOpeningAHiddenWindow) {
+  play("!S026=1\n*gra S800,4\n\\\n*gra S080,4\n\\\n!V001=1\n\\\n",
+       "2000 dump @a.json\n2000 shot @a.png\n");
+  const auto d = dump("a.json");
+  EXPECT_EQ(d["V"][1], 1) << "auto mode did not go through both waits";
+  EXPECT_FALSE(d["text"]["shown"]);
+  EXPECT_TRUE(same(pixel(shot("a.png"), 790, 590), Bgr{0, 128, 0})) << "the window skin is over the picture";
+}
+
 TEST_F(TextWindow, AClickWhileTypingFlushesTheRestOfTheMessage) {
   const std::string line(60, 'A');
   play(line + "\n\\\nB\n\\\n", "300 click 400 300\n400 dump @a.json\n");
