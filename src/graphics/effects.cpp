@@ -25,14 +25,8 @@ std::vector<std::string_view> split_fields(std::string_view s, std::string_view 
   }
 }
 
-// Offsets may be negative; parse_number takes digits only.
-int32_t signed_field(std::string_view s) {
-  s = trim_blanks(s);
-  const bool minus = !s.empty() && s.front() == '-';
-  if (minus) s.remove_prefix(1);
-  const int32_t v = parse_number(s);
-  return minus ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
-}
+// Offsets may be negative.
+int32_t signed_field(std::string_view s) { return parse_signed_number(trim_blanks(s)); }
 
 namespace {
 

@@ -44,13 +44,6 @@ int hex_level(char c) {
   return 0;
 }
 
-// Leading digits with an optional minus sign; 0 when there are none.
-int32_t signed_number(std::string_view s) {
-  s = trim(s);
-  if (!s.empty() && s[0] == '-') return static_cast<int32_t>(0u - static_cast<uint32_t>(parse_number(s.substr(1))));
-  return parse_number(s);
-}
-
 }  // namespace
 
 const SetDefinition* SetDefinitions::find(std::string_view name) const {
@@ -83,8 +76,8 @@ SetDefinitions parse_set_definitions(std::span<const uint8_t> block) {
     SetPart part{std::string(trim(fields[0])), false, 0, 0};
     if (fields.size() >= 3) {
       part.placed = true;
-      part.x = signed_number(fields[1]);
-      part.y = signed_number(fields[2]);
+      part.x = parse_signed_number(trim(fields[1]));
+      part.y = parse_signed_number(trim(fields[2]));
     }
     current->parts.push_back(std::move(part));
   }

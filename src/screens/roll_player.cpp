@@ -18,19 +18,6 @@ namespace {
 
 bool separator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// A decimal number with an optional minus sign; 0 without digits.
-int32_t signed_number(std::string_view text, size_t& at) {
-  const bool negative = at < text.size() && text[at] == '-';
-  if (negative) ++at;
-  const int32_t n = parse_number(text, at);
-  return negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(n)) : n;
-}
-
-int32_t signed_number(std::string_view text) {
-  size_t at = 0;
-  return signed_number(text, at);
-}
-
 }  // namespace
 
 std::optional<Command> split_command(std::string_view line) {
@@ -55,7 +42,7 @@ Step parse_line(std::string_view line) {
   const std::string_view arg = command->argument;
   if (k == "MUSIC") {
     s.op = Op::Music;
-    s.n = signed_number(arg);
+    s.n = parse_signed_number(arg);
   } else if (k == "GRA") {
     s.op = Op::Gra;
     size_t end = 0;
@@ -64,19 +51,19 @@ Step parse_line(std::string_view line) {
     s.n = 1;
     if (end < arg.size() && arg[end] == ',') {
       size_t at = end + 1;
-      s.n = signed_number(arg, at);
+      s.n = parse_signed_number(arg, at);
     }
   } else if (k == "WIN") {
     s.op = Op::Win;
     size_t at = 0;
     int32_t* fields[] = {&s.x1, &s.y1, &s.x2, &s.y2};
     for (int32_t* f : fields) {
-      *f = signed_number(arg, at);
+      *f = parse_signed_number(arg, at);
       if (at < arg.size() && arg[at] == ',') ++at;
     }
   } else if (k == "PUT" || k == "ERA" || k == "WAIT") {
     s.op = k == "PUT" ? Op::Put : k == "ERA" ? Op::Era : Op::Wait;
-    s.n = signed_number(arg);
+    s.n = parse_signed_number(arg);
   } else if (k == "RESET" || k == "HOOK") {
     s.op = Op::Reset;
   } else if (k == "CENTER") {

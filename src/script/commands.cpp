@@ -100,6 +100,8 @@ int TForm1::dispatch_command(int index) {
   const size_t arg_at = 1 + k.keyword.size() + (k.separator ? 1 : 0);
   const std::string_view arg = from(line, arg_at);
   auto number = [&] { return parse_number(arg); };
+  // `music` fades out at a negative speed; `mark` leaves negative numbers alone.
+  auto signed_number = [&] { return parse_signed_number(arg); };
   const bool effects_cut = modes.skip_mode && settings.EFX_CUT;
 
   switch (static_cast<Command>(index)) {
@@ -112,7 +114,7 @@ int TForm1::dispatch_command(int index) {
       return 1;
     }
     case kGrb: cmd_gra(arg, true); return 0;
-    case kMusic: cmd_music(number()); return 0;
+    case kMusic: cmd_music(signed_number()); return 0;
     case kCv: cmd_cv(arg); return 0;
     case kGo: jump_to_label(arg); return 0;
     case kClrb: cmd_clrb(arg); return 0;
@@ -238,7 +240,7 @@ int TForm1::dispatch_command(int index) {
     }
     case kPartsload: cmd_partsload(arg); return 0;
     case kMovie: cmd_movie(arg); return 0;
-    case kMark: cmd_mark(number()); return 0;
+    case kMark: cmd_mark(signed_number()); return 0;
     case kBg: cmd_bg(arg); return 0;
     case kFix:
       cmd_fix();

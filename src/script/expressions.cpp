@@ -77,6 +77,13 @@ int32_t parse_number(std::string_view text, size_t& i) {
   return static_cast<int32_t>(n);
 }
 
+int32_t parse_signed_number(std::string_view text, size_t& i) {
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  const int32_t n = parse_number(text, i);
+  return negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(n)) : n;
+}
+
 int32_t evaluate_expression(const ScriptContext& ctx, std::string_view t, size_t* end) {
   uint32_t acc = 0, v = 0;
   char pending = '+';

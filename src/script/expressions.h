@@ -39,4 +39,12 @@ inline int32_t parse_number(std::string_view text) {
   return parse_number(text, at);
 }
 
+// The same with an optional minus sign before the digits, for the arguments that
+// give a negative number a meaning of its own.
+int32_t parse_signed_number(std::string_view text, size_t& at);
+inline int32_t parse_signed_number(std::string_view text) {
+  size_t at = 0;
+  return parse_signed_number(text, at);
+}
+
 }  // namespace vestra

@@ -43,8 +43,9 @@ class SystemData : public ::testing::Test {
   TempDir game, out, config;
 };
 
+// A negative mark is outside the range too, not mark 0.
 TEST_F(SystemData, ReadMarksOutliveTheGameAndOnlyZeroTo80000Count) {
-  auto d = run("*mark 5\n*mark 80000\n*mark 80001\n\\\n");
+  auto d = run("*mark 5\n*mark 80000\n*mark 80001\n*mark -5\n\\\n");
   EXPECT_TRUE(has(d["flags"]["read"], 5));
   EXPECT_TRUE(has(d["flags"]["read"], 80000));
   EXPECT_EQ(d["flags"]["read"].size(), 2u);

@@ -33,6 +33,26 @@ TEST_F(SoundGame, RingRefillsAtThePaceOfPlay) {
   EXPECT_EQ(whole("b.json")["S"][57], 2) << "no wrap: the ring was not refilled as it played";
 }
 
+// `music -100`: S003 and S005 are 0 at once, while the track goes on and sinks
+// from its level less one by 100 hundredths of a decibel a tick until it passes
+// -3000 and stops.
+TEST_F(SoundGame, NegativeMusicFadesTheTrackOutAndThenStopsIt) {
+  game["vs_bgm"]["M01.wav"] = tone_wav(6);
+  play("*music 1\n\\\n*music -100\n\\\n", kClickAt1000 + "1300 dump @a.json\n4000 dump @b.json\n");
+  const auto a = whole("a.json");
+  EXPECT_EQ(a["S"][3], 0);
+  EXPECT_EQ(a["S"][5], 0);
+  const auto& fading = slot(a["sound"], 3);
+  EXPECT_TRUE(fading["playing"]) << "stopped at once instead of fading";
+  const int volume = fading["volume"];
+  EXPECT_LT(volume, -1);
+  EXPECT_GT(volume, -3000);
+  EXPECT_EQ((volume + 1) % 100, 0) << volume << " is not -1 less whole steps of 100";
+  const auto b = dump("b.json");
+  EXPECT_FALSE(slot(b, 3)["playing"]);
+  EXPECT_FALSE(b["music"]["streaming"]);
+}
+
 TEST_F(SoundGame, MusicSwitchedOffOnlyRecordsTheRequest) {
   settings_ini = "BGM_ENA=0\n";
   game["vs_bgm"]["M02.wav"] = tone_wav(5);
