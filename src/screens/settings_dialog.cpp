@@ -159,10 +159,12 @@ void font_changed(TForm1& e) {
 }
 
 void set_bound(TForm1& e, const Bound& b, int32_t value) {
-  b.field(e.settings_dialog.shown) = value;
-  b.field(e.settings) = value;
-  e.store.write_setting(b.key, value);
   const std::string_view key = b.key;
+  b.field(e.settings_dialog.shown) = value;
+  // The screen mode is taken up when the dialog closes, by comparing the stored
+  // value with the engine's.
+  if (key != "SMode") b.field(e.settings) = value;
+  e.store.write_setting(b.key, value);
   if (key == "BGM_ENA")
     e.RestartMusic();
   else if (key.starts_with("Vol"))

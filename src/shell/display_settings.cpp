@@ -11,8 +11,10 @@ namespace vestra {
 void TForm1::reload_display_settings(bool look_changed) {
   settings.Delay = store.read_int("Delay", 0);
   settings.GMode = store.read_int("GMode", 0);
+  // Compared with the stored value, not with the mode in use: on a narrow desktop
+  // a stored 0 is played as 2 and must not count as a change.
   const int32_t mode = store.read_int("SMode", 0);
-  if (mode != settings.screen_mode) {
+  if (mode != settings.SMode) {
     // The switch pumps messages; nothing else may start meanwhile.
     ++modes.modal_busy;
     sleep_pumping(100);

@@ -42,6 +42,7 @@ class ScreensGame : public ::testing::Test {
       "VOLUME1:-500\nVOLUME2:-600\nVOLUME3:-700\n";
   GameSources game;
   std::string settings_ini;
+  std::vector<std::string> extra_args;  // before the game folder, as `--desktop 600x480`
 
   // Input lines may name files as "@name": they go into the test's folder.
   RunResult play(const std::string& main, const std::string& input) {
@@ -53,8 +54,9 @@ class ScreensGame : public ::testing::Test {
     std::string in = input;
     for (size_t at; (at = in.find('@')) != std::string::npos;)
       in.replace(at, 1, dir.path().string() + "/");
-    auto r = run_headless(dir / "game", in + "60000 quit\n",
-                          {"--seed", "3", "--config-dir", (dir / "store").string()});
+    std::vector<std::string> args{"--seed", "3", "--config-dir", (dir / "store").string()};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    auto r = run_headless(dir / "game", in + "60000 quit\n", args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return r;
   }

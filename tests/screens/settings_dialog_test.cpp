@@ -84,6 +84,37 @@ TEST_F(SettingsDialogGame, EveryKindOfControlWritesItsSettingAtOnce) {
   EXPECT_EQ(dump("story.json")["text"]["page"][1], "  DEF") << "the story goes on";
 }
 
+// On a desktop at most 600 pixels wide the stored window mode 0 is played as the
+// borderless mode 2; closing the dialog switches only when the dialog changed
+// the stored value.
+TEST_F(SettingsDialogGame, ScreenModeSwitchesOnlyWhenTheStoredValueChanged) {
+  struct Case {
+    std::string stored, choice;
+    bool before, after;
+    int smode;
+    std::string file;  // what the settings file holds of SMode afterwards
+  } cases[] = {
+      {"", "", true, true, 0, ""},
+      {"SMode=1\n", "610 item RadioGroup1 0\n", true, false, 0, "SMode=0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + c.choice);
+    settings_ini = c.stored;
+    extra_args = {"--desktop", "600x480"};
+    play("ABC▼\nDEF▼\n",
+         "400 dump @before.json\n500 key c\n600 dump @open.json\n" + c.choice +
+             "700 item Button1\n1200 dump @closed.json\n");
+    EXPECT_EQ(dump("open.json")["ui"]["dialog"], "TForm11");
+    EXPECT_EQ(dump("before.json")["ui"]["full_screen"], c.before);
+    const auto closed = dump("closed.json");
+    EXPECT_EQ(closed["ui"]["full_screen"], c.after);
+    EXPECT_EQ(closed["settings"]["SMode"], c.smode);
+    const std::string text = stored_settings();
+    const size_t at = text.find("SMode=");
+    EXPECT_EQ(at == std::string::npos ? "" : text.substr(at, text.find('\n', at) + 1 - at), c.file);
+  }
+}
+
 TEST_F(SettingsDialogGame, MasterVolumeIsNoSettingAndTheVoiceButtonPlaysTheSample) {
   game["vs_ogg1"]["SAMPLECV.wav"] = tone_wav(2.0, 1, 22050);
   play("ABC▼\n",
