@@ -94,6 +94,15 @@ void TForm1::jump_to_label(std::string_view label) {
   script.need_line = true;
 }
 
+void TForm1::return_to_caller() {
+  const CallFrame frame = script.call_stack.back();
+  script.call_stack.pop_back();
+  load_script(frame.name, 1);
+  script.name = frame.name;
+  script.read_offset = frame.offset;
+  script.need_line = true;
+}
+
 int TForm1::dispatch_command(int index) {
   const std::string_view line = script.line;
   const CommandKeyword& k = kCommands[static_cast<size_t>(index)];
@@ -180,12 +189,7 @@ int TForm1::dispatch_command(int index) {
     }
     case kEnd:
       if (!script.call_stack.empty()) {
-        const CallFrame frame = script.call_stack.back();
-        script.call_stack.pop_back();
-        load_script(frame.name, 1);
-        script.name = frame.name;
-        script.read_offset = frame.offset;
-        script.need_line = true;
+        return_to_caller();
         return 1;
       }
       [[fallthrough]];

@@ -344,15 +344,11 @@ void TForm1::step_script() {
     s.line_position = 0;
     const int32_t size = std::min<int32_t>(s.size, static_cast<int32_t>(s.image.size()));
     if (s.read_offset < 0 || s.read_offset >= size) {
-      if (!s.call_stack.empty()) {
-        // A called script ran off its end: back to the caller, whose name stays
-        // as the called script set it.
-        const CallFrame frame = s.call_stack.back();
-        s.call_stack.pop_back();
-        load_script(frame.name, 1);
-        s.read_offset = frame.offset;
-        s.need_line = true;
-      }
+      // A called script that ran off its end returns as `end` does, the
+      // caller's name with it: keeping the called name would make the next
+      // call record the wrong caller, and its return (and any save after it)
+      // go to the wrong script.
+      if (!s.call_stack.empty()) return_to_caller();
       return;
     }
     read_line(s);

@@ -150,6 +150,9 @@ class TForm1 {
   // the step, 2 the line buffer was rewritten and is interpreted again.
   int dispatch_command(int index);
   void jump_to_label(std::string_view label);
+  // Back from a called script (by `end`, or when it runs off its end): the
+  // caller's script, name and return offset from the top of the call stack.
+  void return_to_caller();
   void stop_skip_and_auto(bool force);
   ScriptContext script_context();
   void set_auto_countdown();

@@ -62,13 +62,22 @@ TEST(ScriptFlow, CallsChainsAndReturns) {
   EXPECT_EQ(d["script"]["wait_state"], 1);
 }
 
-TEST(ScriptFlow, ReturnOffTheEndKeepsTheCalledName) {
+// Called scripts without `end` return as `end` does, caller's name included, so
+// the next call records the right caller and comes back to it too.
+TEST(ScriptFlow, ReturnOffTheEndRestoresTheCallersName) {
   TempDir dir;
-  auto d = play(dir, {{"main", "*call Sub2\n!V001=1\n\\\n"}, {"sub2", "!V020=1\n"}},
+  auto d = play(dir,
+                {{"main", "*call Ro1\n!V001=1\n*call ro2\n!V002=1\n\\\n"},
+                 {"ro1", "!V010=1\n"},
+                 {"ro2", "!V020=1\n"}},
                 "1000 dump @d.json\n");
+  EXPECT_EQ(d["V"][10], 1);
+  EXPECT_EQ(d["V"][20], 1);
   EXPECT_EQ(d["V"][1], 1);
-  EXPECT_EQ(d["script"]["name"], "Sub2");
+  EXPECT_EQ(d["V"][2], 1) << "the second return did not come back to main";
+  EXPECT_EQ(d["script"]["name"], "main");
   EXPECT_EQ(d["script"]["last_loaded"], "main");
+  EXPECT_EQ(d["script"]["call_depth"], 0);
 }
 
 TEST(ScriptFlow, LoadsThatFailLeaveTheScriptRunning) {
