@@ -2,6 +2,7 @@
 // or W, and the panic picture that covers and silences the game until a click.
 #include "backlog/backlog_game.h"
 #include "support/bmp_file.h"
+#include "support/case_names.h"
 
 namespace vestra::test {
 namespace {
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Hiding{"right click with RC_MODE 1", "RC_MODE=1\n", "click 400 300 right",
                              "click 400 300 right"},
                       Hiding{"the menu item", "", "click 400 300 right\n2200 item SM04",
-                             "click 400 300"}));
+                             "click 400 300"}),
+    NamedByWhat{});
 
 class Panic : public BacklogGame {
  protected:

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "backlog/backlog_game.h"
+#include "support/case_names.h"
 
 namespace vestra::test {
 namespace {
@@ -231,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Trigger{"W", "", "key w", true, false, 1},
                       Trigger{"BackSpace, S028 0", "", "key BackSpace", false, false, 0},
                       Trigger{"left arrow, S028 0", "", "key Left", false, false, 0},
-                      Trigger{"W, S028 0", "", "key w", false, false, 0}));
+                      Trigger{"W, S028 0", "", "key w", false, false, 0}),
+    NamedByWhat{});
 
 }  // namespace
 }  // namespace vestra::test

@@ -1,6 +1,7 @@
 // Music, effects and looping effects played by the headless runner: the slots,
 // their volumes and the null sink's pace as the sound dump shows them.
 #include "scenarios/sound_game.h"
+#include "support/case_names.h"
 
 namespace vestra::test {
 namespace {
@@ -131,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"without a level the name stands", "", "*seloop seh4abcd1x0", 2, "SEH4ABCD1X0"},
         EffectCase{"voices first", "", "*se dup", 0, "DUP"},
         EffectCase{"voices off: effects still searched", "CV1=0\n", "*se dup", 1, "DUP"},
-        EffectCase{"voices off: a voice alone is silent", "CV1=0\n", "*se v001", -1, ""}));
+        EffectCase{"voices off: a voice alone is silent", "CV1=0\n", "*se v001", -1, ""}),
+    NamedByWhat{});
 
 TEST_F(SoundGame, SeoffStopsTheLoopAndANewEffectCutsTheOld) {
   game["vs_se0"]["SE01.wav"] = tone_wav(3);

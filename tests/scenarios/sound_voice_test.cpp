@@ -1,6 +1,7 @@
 // Voices played by the headless runner: cv and the inline tag, the variant of
 // S006, the voice wait, what stops a voice, and the replay of the last one.
 #include "scenarios/sound_game.h"
+#include "support/case_names.h"
 
 namespace vestra::test {
 namespace {
@@ -68,7 +69,8 @@ TEST_P(ClickOnVoice, StopsTheVoiceUnlessTold) {
 INSTANTIATE_TEST_SUITE_P(Sound, ClickOnVoice,
                          ::testing::Values(ClickCase{"page wait", "", "\\", true},
                                            ClickCase{"CV_THROUGH", "CV_THROUGH=1\n", "\\", false},
-                                           ClickCase{"the ~ wait", "", "~", false}));
+                                           ClickCase{"the ~ wait", "", "~", false}),
+                         NamedByWhat{});
 
 TEST_F(VoiceGame, ReplayPlaysTheLastVoiceAgain) {
   play("*cv v001\n\\\n", "1500 dump @a.json\n2000 key v\n2100 dump @b.json\n");

@@ -319,7 +319,8 @@ TEST_P(WadyEffectEncoder, ShortSoundsAndSilenceUseRuns) {
   EXPECT_EQ(compare(d->samples, quiet.samples).max, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, WadyEffectEncoder, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Channels, WadyEffectEncoder, ::testing::Values(1, 2),
+                         [](const auto& p) { return p.param == 1 ? "Mono" : "Stereo"; });
 
 }  // namespace
 }  // namespace vestra::sound

@@ -14,6 +14,7 @@
 
 #include "common/bytes.h"
 #include "sound/ogg.h"
+#include "support/case_names.h"
 
 namespace vestra::sound {
 namespace {
@@ -99,11 +100,7 @@ TEST_P(FreedesktopOgg, DecodesAsLibvorbisfileWithTheTrailingSilenceCut) {
 INSTANTIATE_TEST_SUITE_P(Theme, FreedesktopOgg,
                          ::testing::Values("bell.oga", "complete.oga", "audio-test-signal.oga",
                                            "dialog-information.oga"),
-                         [](const auto& param) {
-                           std::string n = param.param;
-                           std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-                           return n;
-                         });
+                         [](const auto& p) { return test::case_name(p.param); });
 
 }  // namespace
 }  // namespace vestra::sound
