@@ -11,6 +11,7 @@
 #include "platform/sdl/sdl_platform.h"
 #include "shell/command_line.h"
 #include "shell/engine.h"
+#include "shell/game_chooser.h"
 
 namespace fs = std::filesystem;
 using namespace vestra;
@@ -74,7 +75,9 @@ int main(int argc, char** argv) {
   c.save_dir = absolute_from_start(c.save_dir);
   c.input = absolute_from_start(c.input);
   std::error_code ec;
-  if (!fs::is_directory(c.game_dir, ec)) return fail("no game folder " + c.game_dir.string());
+  // A player who starts Vestra from the desktop names no folder: the chooser asks.
+  const bool ask = !c.headless && !c.game_dir_given && !game_chooser::is_game_folder(c.game_dir);
+  if (!ask && !fs::is_directory(c.game_dir, ec)) return fail("no game folder " + c.game_dir.string());
 
   std::unique_ptr<platform::Platform> machine;
   int status = 0;
@@ -97,6 +100,15 @@ int main(int argc, char** argv) {
     if (!sdl) return fail("cannot open a window (is a display available?)");
     machine = std::move(sdl);
   }
+  if (ask) {
+    const auto demo = game_chooser::demo_game(fs::read_symlink("/proc/self/exe", ec));
+    const auto last = game_chooser::last_game(*registry);
+    const char* home = std::getenv("HOME");
+    auto chosen = game_chooser::choose(*machine, last ? *last : demo ? *demo : fs::path(home ? home : "/"), demo);
+    if (!chosen) return 0;
+    c.game_dir = *chosen;
+  }
+  if (!c.headless) game_chooser::remember(*registry, c.game_dir);
   EngineOptions options{fs::absolute(c.game_dir), c.save_dir, c.seed, c.developer};
   TForm1 engine(*machine, *registry, options);
   return engine.run();

@@ -3,7 +3,9 @@
 // player's files from torn writes.
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/bytes.h"
 
@@ -14,5 +16,9 @@ std::optional<Bytes> read_file(const std::filesystem::path& path);
 // path. False (with one line on standard error) when any step fails; the old file
 // then stays as it was.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view data);
+
+// The names of the folders directly in `folder`, in name order; none when it
+// cannot be read.
+std::vector<std::string> subfolder_names(const std::filesystem::path& folder);
 
 }  // namespace vestra

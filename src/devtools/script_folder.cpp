@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "common/files.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "shell/engine.h"
@@ -46,12 +47,7 @@ void walk(const fs::path& folder, ScriptFolder& out, int depth) {
 
 std::vector<std::string> subfolders(const std::string& folder) {
   std::vector<std::string> out{".."};
-  std::error_code ec;
-  fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
-  std::vector<std::string> names;
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-    if (it->is_directory(ec)) names.push_back(it->path().filename().string());
-  std::sort(names.begin(), names.end());
+  std::vector<std::string> names = subfolder_names(folder.empty() ? fs::path(".") : fs::path(folder));
   out.insert(out.end(), names.begin(), names.end());
   return out;
 }

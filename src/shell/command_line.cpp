@@ -8,7 +8,8 @@ const char* const kUsage =
     "usage: vestra [--config-dir DIR] [--save-dir DIR] [--seed N] [--developer] [GAME_DIR]\n"
     "       vestra --headless [--input FILE] [--config-dir DIR] [--save-dir DIR] [--seed N]\n"
     "              [--max-ms N] [--desktop WxH] [--developer] GAME_DIR\n"
-    "Plays the game in GAME_DIR (default: the current folder).\n";
+    "Plays the game in GAME_DIR. Without it, the game in the current folder, or else\n"
+    "the one picked in the game chooser, which starts on the last game played.\n";
 
 namespace {
 
@@ -75,7 +76,7 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
       return r;
     } else {
       c.game_dir = a;
-      have_dir = true;
+      c.game_dir_given = have_dir = true;
     }
   }
   bool headless_only = !c.input.empty() || c.max_ms != 600000;

@@ -13,6 +13,7 @@ namespace vestra {
 struct CommandLine {
   bool help = false, version = false, headless = false, developer = false;
   std::filesystem::path game_dir = ".";
+  bool game_dir_given = false;
   std::filesystem::path config_dir, save_dir, input;
   std::optional<uint32_t> seed;
   uint32_t max_ms = 600000;
