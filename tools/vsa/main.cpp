@@ -46,6 +46,8 @@ constexpr const char* kUsage = R"(usage:
       vs_gra*.vsa back as PNG and WADY sounds as WAV. W is the name-field width of
       layout B (default: 32, or more when a name needs it).
 
+  vsa --help | --version
+
 Scripts are the members of layout-A archives. Without --layout, list and
 extract take layout A for files named vs_data.vsa and vs_data2.vsa, B for any
 other. Bad input ends vsa with one line on standard error and exit code 2.
@@ -275,6 +277,10 @@ int main(int argc, char** argv) {
   std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::puts("vsa " VESTRA_VERSION);
     return 0;
   }
   Args args = parse_args(argc, argv);
