@@ -395,7 +395,9 @@ void TForm1::RedrawPage() {
   const int first = novel ? 0 : 1;
   const int last = std::min(novel ? d.MOJI_MAX2_Y - 1 : d.MOJI_MAX_Y - 1, kPageLines - 1);
   const int end = std::min((novel ? d.MOJI_MAX2_X : d.MOJI_MAX_X) + 2, kPageColumns);
-  int selected = 0;
+  // The first character selects its colour too: the colour last drawn with may
+  // belong to another page (one shown before a load, with another S037).
+  int selected = -1;
   for (int line = first; line <= last; ++line) {
     for (int col = 0; col < end;) {
       const uint8_t b = text.at(line, col);

@@ -11,6 +11,7 @@
 #include "support/pixels.h"
 #include "support/test_support.h"
 #include "support/tone_wav.h"
+#include "support/window_config.h"
 
 namespace vestra::test {
 namespace {
@@ -117,6 +118,35 @@ TEST_F(SaveRestore, ALoadInsideACallReturnsToTheCaller) {
   EXPECT_EQ(back["script"]["name"], "main");
   EXPECT_EQ(back["V"][2], 12) << "main went on after the call with sub's V001";
   EXPECT_EQ(back["V"][9], 7) << "and did not start again";
+}
+
+// Some pixel of the glyph cell at (x, y) is within 6 of `ink` in every component.
+bool has_ink(const Surface& s, int x, int y, Rgb ink) {
+  for (int j = y; j < y + 36; ++j)
+    for (int i = x; i < x + 32; ++i) {
+      const Rgb p = pixel_at(s, i, j);
+      if (std::abs(p.r - ink.r) <= 6 && std::abs(p.g - ink.g) <= 6 && std::abs(p.b - ink.b) <= 6)
+        return true;
+    }
+  return false;
+}
+
+// A novel-mode page of white text is saved; the game goes on to a red speaker's
+// page and loads: the loaded page is drawn from its colour grid, white again,
+// not in the colour the text was last drawn in.
+TEST_F(SaveRestore, ALoadedPageKeepsTheColoursItWasDrawnIn) {
+  config += kTestWindowDefinition + "NAME:1,美咲,G00\n";
+  sources["vs_data"]["main"] = "!S000=0\n*mode 1\nしろ\n\\\n*mode 0\n>美咲\nあか\n\\\n\\\n";
+  // Every transition a cut, so that the first page is up by the save.
+  play("", "GMode=1\n");
+  const auto changed = dump("changed.json"), loaded = dump("loaded.json");
+  EXPECT_EQ(changed["text"]["colour"], 0x0000FF) << "the page before the load is the speaker's red";
+  EXPECT_TRUE(loaded["text"]["novel"]);
+  EXPECT_EQ(loaded["text"]["page"][0], "しろ");
+  // Novel mode: line 0 from (30, 30).
+  const Surface s = shot("loaded.png");
+  EXPECT_TRUE(has_ink(s, 30, 30, Rgb{255, 255, 255}));
+  EXPECT_FALSE(has_ink(s, 30, 30, Rgb{255, 0, 0}));
 }
 
 // Two rows 400x40 centred on y 300: the first covers y 260-299, the second
