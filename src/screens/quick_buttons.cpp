@@ -71,6 +71,10 @@ bool rect_contains(int x, int y, int rx, int ry, int w, int h) {
   return x >= rx && x < rx + w && y >= ry && y < ry + h;
 }
 
+// Quick save, quick load, the help screen and the load list: buttons of the
+// story alone, refused during replays.
+bool story_only(int button) { return button == 4 || button == 5 || button == 11 || button == 12; }
+
 }  // namespace
 
 const std::array<Button, 12> kButtons{{
@@ -179,7 +183,7 @@ int button_at(TForm1& e, int x, int y) {
   if ((hit == 9 || hit == 10) && e.banks.S(26) == 0) hit = 0;
   if (hit == 1 && !e.script.mark_already_read && e.settings.Seen) hit = 0;
   if (hit == 6 && m.input_mode != 0) hit = 0;
-  if ((hit == 4 || hit == 5 || hit == 11 || hit == 12) &&
+  if (story_only(hit) &&
       (e.script.replay_mode != 0 || e.screen_animation_active() || m.screen_type != kStory))
     hit = 0;
   return hit;
@@ -288,6 +292,9 @@ void key(TForm1& e, int k) {
   if ((button == 4 || button == 11) && s000 > 1) button = 0;
   if ((button == 5 || button == 12) && (s000 > 0 || e.banks.S(28) == 0)) button = 0;
   if ((button == 9 || button == 10) && (s026 == 0 || s026 > 10)) button = 0;
+  // As the pointer: a replayed scene must not be saved over the player's quick
+  // slot, nor a game loaded into it.
+  if (story_only(button) && e.script.replay_mode != 0) button = 0;
   e.quick_buttons.hovered = button;
   click(e);
 }

@@ -388,6 +388,8 @@ void TForm1::FormKeyPress(int c) {
   }
   if (modes.transition_running || modes.modal_busy) return;
   const bool story_idle = modes.screen_type == kStory && !screen_animation_active();
+  // A replayed scene is not the player's game: it is neither saved nor loaded over.
+  const bool may_save_or_load = story_idle && script.replay_mode == 0;
   switch (c) {
     case vk::Back:
       if (story_idle) {
@@ -415,18 +417,18 @@ void TForm1::FormKeyPress(int c) {
     case 'c': press_settings_button(); break;
     case 'L':
     case 'l':
-      if (banks.S(0) <= 1 && story_idle) {
+      if (banks.S(0) <= 1 && may_save_or_load) {
         PlayVoice("SSE06");
         open_list_dialog(kListLoad);
       }
       break;
     case 'Q':
     case 'q':
-      if (banks.S(0) == 0 && story_idle) quick_save();
+      if (banks.S(0) == 0 && may_save_or_load) quick_save();
       break;
     case 'S':
     case 's':
-      if (banks.S(0) == 0 && story_idle) {
+      if (banks.S(0) == 0 && may_save_or_load) {
         PlayVoice("SSE05");
         open_list_dialog(kListSave);
       }

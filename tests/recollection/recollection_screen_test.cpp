@@ -378,5 +378,29 @@ TEST_F(RecollectionGame, ReplaysComeBackToTheScreenAndThePreviewStopsAtARightCli
   EXPECT_EQ(left["ui"]["dialog"], "TForm9") << "loading offered again";
 }
 
+// A replayed scene runs its own script: no key may save it over the player's
+// slots or load a game into it (the replay would go on around the loaded story).
+// The story allowed saving and loading (S000 = 0, S028 = 1) before the screen opened.
+TEST_F(RecollectionGame, KeysThatSaveOrLoadAreRefusedDuringAReplay) {
+  game["vs_data"]["main"] = "!S028=1\n" + game["vs_data"]["main"];
+  build();
+  for (const char* key : {"F12", "F9", "F2", "F3", "q", "s", "l"}) {
+    SCOPED_TRACE(key);
+    std::filesystem::remove(dir / "game/save/save99.dat");
+    run("3500 click 30 175\n3600 click 30 175\n4100 dump @replay.json\n"
+        "4200 key " + std::string(key) + "\n4800 dump @after.json\n");
+    const auto replay = dump("replay.json"), after = dump("after.json");
+    EXPECT_EQ(replay["script"]["name"], "k_S_A");
+    EXPECT_EQ(replay["S"][0], 0);
+    EXPECT_EQ(replay["S"][28], 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "game/save/save99.dat")) << "quick-saved";
+    EXPECT_EQ(after["ui"]["dialog"], "");
+    EXPECT_EQ(after["ui"]["confirmation"], 0);
+    EXPECT_EQ(after["script"]["screen_type"], 0);
+    EXPECT_EQ(after["script"]["name"], "k_S_A");
+    EXPECT_EQ(after["script"]["replay_mode"], 2);
+  }
+}
+
 }  // namespace
 }  // namespace vestra::test
