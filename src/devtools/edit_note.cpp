@@ -128,11 +128,13 @@ bool rotate_backups(const fs::path& source) {
     fs::rename(from, backup_path(source, n + 1), ec);
     if (ec) log("backup ", from.string(), ": ", ec.message());
   }
-  // A copy, not a rename: the source stays in place until the new text has been written.
+  // A copy, not a rename: the source stays in place until the new text has been
+  // written. Written as every file is, so that a link at the backup's name is replaced.
   if (!fs::exists(source, ec)) return true;
-  fs::copy_file(source, backup_path(source, 1), fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    log("backup ", source.string(), ": ", ec.message(), "; the source is not written");
+  const auto bytes = read_file(source);
+  if (!bytes || !write_file_atomic(backup_path(source, 1),
+                                   {reinterpret_cast<const char*>(bytes->data()), bytes->size()})) {
+    log("backup ", source.string(), ": not made; the source is not written");
     return false;
   }
   return true;

@@ -51,6 +51,20 @@ std::string unescape(std::string_view v) {
   return out;
 }
 
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// A value with a blank at either end, or one that begins with a quote, is
+// written between double quotes, so that reading it back keeps every byte.
+std::string quote(std::string_view v) {
+  const bool quoted = !v.empty() && (blank(v.front()) || blank(v.back()) || v.front() == '"');
+  return quoted ? '"' + escape(v) + '"' : escape(v);
+}
+
+std::string unquote(std::string_view v) {
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return unescape(v);
+}
+
 bool valid_name(std::string_view n) {
   return !n.empty() && n.find_first_of("[]=\r\n") == std::string_view::npos &&
          trim(n).size() == n.size();
@@ -79,7 +93,7 @@ IniFile parse_ini(std::string_view text, std::string_view origin) {
       log(origin, ":", line_no, ": skipped malformed line");
       continue;
     }
-    (*current)[std::string(trim(line.substr(0, eq)))] = unescape(trim(line.substr(eq + 1)));
+    (*current)[std::string(trim(line.substr(0, eq)))] = unquote(trim(line.substr(eq + 1)));
   }
   return file;
 }
@@ -89,7 +103,7 @@ std::string format_ini(const IniFile& file) {
   for (const auto& [section, values] : file) {
     if (!out.empty()) out += '\n';
     out += '[' + section + "]\n";
-    for (const auto& [name, value] : values) out += name + '=' + escape(value) + '\n';
+    for (const auto& [name, value] : values) out += name + '=' + quote(value) + '\n';
   }
   return out;
 }
@@ -170,11 +184,18 @@ bool IniRegistry::write_raw(std::string_view key, std::string_view section,
     return false;
   }
   IniFile file;
-  if (auto data = read_file(*path))
-    file = parse_ini({reinterpret_cast<const char*>(data->data()), data->size()}, path->string());
-  file[sec][nm] = std::string(text);
   std::error_code ec;
+  if (auto data = read_file(*path)) {
+    file = parse_ini({reinterpret_cast<const char*>(data->data()), data->size()}, path->string());
+  } else if (std::filesystem::exists(std::filesystem::symlink_status(*path, ec))) {
+    // Rewriting it would lose every other value it holds.
+    if (unreadable_.insert(*path).second)
+      log("settings ", path->string(), ": cannot be read: left as it is, changes are not kept");
+    return false;
+  }
+  file[sec][nm] = std::string(text);
   std::filesystem::create_directories(path->parent_path(), ec);
+  if (cleaned_.insert(path->parent_path()).second) remove_stale_temporaries(path->parent_path());
   return write_file_atomic(*path, format_ini(file));
 }
 

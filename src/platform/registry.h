@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,10 @@ class IniRegistry : public Registry {
                  std::string_view text);
 
   std::filesystem::path root_;
+  // The folders whose stale temporary files have been removed.
+  std::set<std::filesystem::path> cleaned_;
+  // Files that are there but cannot be read: never written over, reported once.
+  std::set<std::filesystem::path> unreadable_;
 };
 
 // INI text <-> sections. Lines that are neither "[section]", "name=value", blank

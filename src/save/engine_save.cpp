@@ -1,21 +1,34 @@
 // The persistence part of TForm1: start-up and shutdown of the system save
 // data, the save commands and the quick operations.
+#include <cerrno>
+#include <cstring>
+
 #include "common/files.h"
+#include "common/log.h"
 #include "common/sjis.h"
 #include "save/system_file.h"
 #include "shell/engine.h"
 
 namespace vestra {
 
+namespace fs = std::filesystem;
+
 void TForm1::load_recollection_data() {
   const auto path = save_root() / "kaiso.dat";
+  save.recollection = RecollectionSlots{};
   if (auto bytes = read_file(path)) {
     save.recollection = parse_recollection(*bytes);
     return;
   }
-  save.recollection = RecollectionSlots{};
+  const int err = errno;
   std::error_code ec;
-  std::filesystem::create_directories(save_root(), ec);
+  if (fs::exists(fs::symlink_status(path, ec))) {
+    save.recollection_file_kept = true;
+    log("recollection slots ", path.string(), ": cannot be read (", std::strerror(err),
+        "): left as it is; this game's slots are kept in memory only");
+    return;
+  }
+  fs::create_directories(save_root(), ec);
   const Bytes zero = serialize_recollection(save.recollection);
   write_file_atomic(path, {reinterpret_cast<const char*>(zero.data()), zero.size()});
 }

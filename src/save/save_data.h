@@ -35,6 +35,9 @@ struct SaveData {
   bool root_chosen = false;
   RecollectionSlots recollection;
   int32_t play_counter = 0;  // kept in the CG block of save0.dat
+  // A system file that is there but could not be read (or set aside) is never
+  // written over: the run keeps its data in memory.
+  bool system_file_kept = false, recollection_file_kept = false;
   std::string comment_box;   // the list dialog's Edit1
   std::string notice;        // the notice band's text while it is up
   ListDialog list;

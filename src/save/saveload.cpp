@@ -1,11 +1,9 @@
 // Save slots: writing the running game into a slot file and restoring it, the
 // notice band, where the files live, and the system data sync.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <fstream>
-
-#include <unistd.h>
-
 #include "common/files.h"
 #include "common/log.h"
 #include "common/sjis.h"
@@ -20,18 +18,6 @@ namespace vestra {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool folder_writable(const fs::path& dir) {
-  const fs::path probe = dir / (".vestra-probe-" + std::to_string(::getpid()));
-  bool ok = false;
-  {
-    std::ofstream f(probe, std::ios::binary);
-    ok = f.good() && (f << 'x') && f.flush();
-  }
-  std::error_code ec;
-  fs::remove(probe, ec);
-  return ok;
-}
 
 // The game's identifier names a folder: only letters, digits and "-_." stay, so
 // that no identifier can reach outside the data folder.
@@ -87,6 +73,9 @@ fs::path TForm1::save_root() {
   } else {
     save.root = game;
   }
+  // What a write cut short by a crash left behind.
+  remove_stale_temporaries(save.root);
+  remove_stale_temporaries(save.root / "save");
   return save.root;
 }
 
@@ -375,21 +364,30 @@ void TForm1::system_data_sync(bool startup) {
   fs::create_directories(root, ec);
   const fs::path path = root / "save0.dat";
   SystemRecord file;
-  if (fs::exists(path, ec)) {
+  if (!save.system_file_kept && fs::exists(fs::symlink_status(path, ec))) {
     std::string reason;
-    auto bytes = read_file(path);
     std::optional<SystemRecord> parsed;
-    if (bytes) parsed = parse_system(*bytes, reason);
-    else reason = "cannot be read";
+    if (auto bytes = read_file(path)) {
+      parsed = parse_system(*bytes, reason);
+    } else {
+      const int err = errno;
+      // It may be whole: the player's data in it is worth more than this run's.
+      save.system_file_kept = true;
+      log("system data ", path.string(), ": cannot be read (", std::strerror(err),
+          "): left as it is; this game's progress is kept in memory only");
+    }
     if (parsed) {
       file = *parsed;
-    } else {
+    } else if (!save.system_file_kept) {
       // Kept for the player rather than overwritten: it may be a newer or foreign file.
-      fs::path bad = path;
-      bad += ".bad";
-      fs::rename(path, bad, ec);
-      log("system data ", path.string(), ": ", reason, ": set aside as ", bad.filename().string(),
-          " and started afresh");
+      if (auto bad = set_aside(path)) {
+        log("system data ", path.string(), ": ", reason, ": set aside as ", bad->filename().string(),
+            " and started afresh");
+      } else {
+        save.system_file_kept = true;
+        log("system data ", path.string(), ": ", reason,
+            ": left as it is; this game's progress is kept in memory only");
+      }
     }
   }
   merge_bits(banks.E.bytes(), file.E, L::kESize);
@@ -404,13 +402,14 @@ void TForm1::system_data_sync(bool startup) {
   out.set_play_counter(save.play_counter);
   std::copy_n(banks.scene.bytes().begin(), L::kSceneBits, out.scene.begin());
   std::copy_n(banks.read.bytes().begin(), std::min(banks.read.bytes().size(), out.read.size()), out.read.begin());
-  write_if_changed(path, serialize_system(out));
+  if (!save.system_file_kept) write_if_changed(path, serialize_system(out));
 
   for (int i = 0; i < 10; ++i) {
     settings.GV[static_cast<size_t>(i)] = banks.G(i);
     store.write_setting(numbered_name("GV", i, 2), banks.G(i));
   }
-  write_if_changed(root / "kaiso.dat", serialize_recollection(save.recollection));
+  if (!save.recollection_file_kept)
+    write_if_changed(root / "kaiso.dat", serialize_recollection(save.recollection));
 }
 
 void TForm1::write_slot_comment(int slot) {

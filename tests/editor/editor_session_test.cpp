@@ -5,6 +5,9 @@
 // the developer settings, and the folder dialog.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <regex>
 
 #include "archive/png_io.h"
@@ -352,14 +355,28 @@ TEST_F(EditorSession, TheCommentPlaceholderIsLeftOutAndCancelStillReloads) {
 
 // The temporary file the new text goes to cannot be made: the source stays as
 // it was, no log line is written, and the editor stays open over the edit.
+// The disk refuses the new text (a file size limit stands in for a full disk):
+// the backup of the old text fits, the longer new text does not.
 TEST_F(EditorSession, AFailedWriteKeepsTheSourceAndTheEditorOpen) {
-  main = "a\nb\n";
-  steps({"item Memo1.Caret 0", "item Memo1 changed\\nb", "item Button5", "item Button1",
+  std::string pad, pad_step;
+  for (int i = 0; i < 4000; ++i) {
+    pad += ";" + std::string(30, 'p') + "\n";
+    pad_step += ";" + std::string(30, 'p') + "\\n";
+  }
+  main = "a\nb\n" + pad;
+  steps({"item Memo1.Caret 0", "item Memo1 changed\\nb\\n" + pad_step, "item Button5", "item Button1",
          "dump " + (dir / "failed.json").string(), "item Button7"});
   start();
-  fs::create_directories(sources() / "MAIN.S.tmp");
   engine->script.image[0] = 0x55;
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = main.size();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
   engine->show_script_editor(0);
+  std::signal(SIGXFSZ, previous);
+  ::setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(read_json(dir / "failed.json")["ui"]["dialog"], "TForm3");
   EXPECT_EQ(read_text(source()), main);
   EXPECT_FALSE(fs::exists(sources() / "_EDITLOG.TXT"));

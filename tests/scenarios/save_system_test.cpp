@@ -158,5 +158,40 @@ TEST_F(SystemData, SkipStopsAtTheFirstUnreadMarkUnderSeen) {
   }
 }
 
+// Each damaged file found is kept under a name of its own: a second one never
+// replaces the first.
+TEST_F(SystemData, TwoDamagedFilesLeaveTwoSetAsideCopies) {
+  SystemRecord r;
+  r.read[1] = 0x02;
+  std::vector<Bytes> damaged;
+  for (size_t at : {3000u, 5000u}) {
+    write_system(r, at);
+    damaged.push_back(*read_file(game / "save0.dat"));
+    RunResult result;
+    run("\\\n", &result);
+    EXPECT_EQ(count_lines_with(result.err, "set aside"), 1) << result.err;
+  }
+  EXPECT_EQ(read_file(game / "save0.dat.bad"), damaged[0]);
+  EXPECT_EQ(read_file(game / "save0.dat.bad.1"), damaged[1]);
+}
+
+// A system file that is there but cannot be read (here a folder stands in its
+// place) may still hold the player's progress: it is left as it is, the game
+// runs with its data in memory, and says so once.
+TEST_F(SystemData, ASystemFileThatCannotBeReadIsLeftAsItIs) {
+  for (const char* name : {"save0.dat", "kaiso.dat"}) {
+    fs::remove_all(game.path());
+    fs::create_directories(game / name);
+    write_text(game / name / "inside", "kept");
+    RunResult result;
+    auto d = run("*mark 7\n\\\n", &result);
+    EXPECT_TRUE(has(d["flags"]["read"], 7)) << name;
+    EXPECT_EQ(read_text(game / name / "inside"), "kept") << name;
+    EXPECT_FALSE(fs::exists(game / (std::string(name) + ".bad"))) << name;
+    EXPECT_EQ(count_lines_with(result.err, name), 1) << name << ": " << result.err;
+    EXPECT_EQ(count_lines_with(result.err, "cannot be read"), 1) << name << ": " << result.err;
+  }
+}
+
 }  // namespace
 }  // namespace vestra::test

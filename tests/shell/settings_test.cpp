@@ -131,6 +131,30 @@ TEST(IniRegistry, RoundTripsIntegersAndShiftJisStrings) {
   EXPECT_FALSE(std::filesystem::exists(dir / "Software/Maker.ini.tmp"));
 }
 
+// Blanks at either end of a text are part of it: such values are written in
+// quotes. Files without quotes read as they always did.
+TEST(IniRegistry, ValuesKeepTheirBlanksAndOldFilesReadAsBefore) {
+  test::TempDir dir;
+  const std::string values[] = {"taro ", " taro", "\tboth\t", "  ", "\"quoted\"", "\"", "\"open",
+                                "a\"b", "", "plain", "in side"};
+  {
+    platform::IniRegistry reg(dir.path());
+    for (size_t i = 0; i < std::size(values); ++i)
+      ASSERT_TRUE(reg.write_string("K", "game", "V" + std::to_string(i), values[i]));
+  }
+  platform::IniRegistry reg(dir.path());
+  for (size_t i = 0; i < std::size(values); ++i)
+    EXPECT_EQ(reg.read_string("K", "game", "V" + std::to_string(i)), values[i]) << "[" << values[i] << "]";
+  EXPECT_NE(test::read_text(dir / "K.ini").find("V0=\"taro \"\n"), std::string::npos);
+  EXPECT_NE(test::read_text(dir / "K.ini").find("V9=plain\n"), std::string::npos);
+
+  test::write_text(dir / "Old.ini", "[game]\nA=  spaced  \nB=a\\\\b\nC=x\"\nD=\"\n");
+  EXPECT_EQ(reg.read_string("Old", "game", "A"), "spaced");
+  EXPECT_EQ(reg.read_string("Old", "game", "B"), "a\\b");
+  EXPECT_EQ(reg.read_string("Old", "game", "C"), "x\"");
+  EXPECT_EQ(reg.read_string("Old", "game", "D"), "\"");
+}
+
 TEST(IniRegistry, RefusesKeysThatWouldLeaveItsFolder) {
   test::TempDir dir;
   platform::IniRegistry reg(dir / "store");
