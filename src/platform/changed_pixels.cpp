@@ -1,0 +1,82 @@
+#include "platform/changed_pixels.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vestra::platform {
+
+namespace {
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+inline uint32_t pixel_at(const uint8_t* p) {
+  return kOpaque | p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+}
+
+// One row from column `from`: the first and last columns written, or first > last.
+void copy_row_scalar(const uint8_t* s, uint32_t* d, int from, int width, int& first, int& last) {
+  for (int x = from; x < width; ++x) {
+    const uint32_t p = pixel_at(s + 3 * x);
+    if ((d[x] | kOpaque) == p) continue;
+    d[x] = p;
+    first = std::min(first, x);
+    last = x;
+  }
+}
+
+// Sixteen pixels a step: three 16-byte loads of the 24-bit row spread into four
+// registers of four 32-bit pixels, compared with what the window holds.
+__attribute__((target("ssse3"))) void copy_row_ssse3(const uint8_t* s, uint32_t* d, int width,
+                                                       int& first, int& last) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const uint8_t* p = s + 3 * x;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i px[4] = {
+        _mm_or_si128(_mm_shuffle_epi8(a, spread), opaque),
+        _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread), opaque),
+        _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread), opaque),
+        _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(c, 4), spread), opaque)};
+    __m128i* q = reinterpret_cast<__m128i*>(d + x);
+    int differ = 0;  // a bit a pixel, lowest first
+    for (int i = 0; i < 4; ++i) {
+      const __m128i old = _mm_or_si128(_mm_loadu_si128(q + i), opaque);
+      const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(old, px[i])));
+      differ |= (~same & 0xF) << (4 * i);
+    }
+    if (!differ) continue;
+    for (int i = 0; i < 4; ++i) _mm_storeu_si128(q + i, px[i]);
+    first = std::min(first, x + __builtin_ctz(static_cast<unsigned>(differ)));
+    last = x + 31 - __builtin_clz(static_cast<unsigned>(differ));
+  }
+  copy_row_scalar(s, d, x, width, first, last);
+}
+
+}  // namespace
+
+PixelRect copy_changed_pixels(const Surface& src, uint8_t* dst, int dst_pitch) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  const int width = src.width();
+  int left = width, right = -1, top = -1, bottom = -1;
+  for (int y = 0; y < src.height(); ++y) {
+    int first = width, last = -1;
+    uint32_t* d = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(y) * dst_pitch);
+    if (ssse3) copy_row_ssse3(src.row(y), d, width, first, last);
+    else copy_row_scalar(src.row(y), d, 0, width, first, last);
+    if (last < 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  if (top < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace vestra::platform
