@@ -61,14 +61,22 @@ __attribute__((target("ssse3"))) void copy_row_ssse3(const uint8_t* s, uint32_t*
 }  // namespace
 
 PixelRect copy_changed_pixels(const Surface& src, uint8_t* dst, int dst_pitch) {
+  return copy_changed_pixels(src, {0, 0, src.width(), src.height()}, dst, dst_pitch);
+}
+
+PixelRect copy_changed_pixels(const Surface& src, PixelRect area, uint8_t* dst, int dst_pitch) {
   static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  const int width = src.width();
+  const int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
+  const int x1 = std::min(area.x + area.width, src.width()), y1 = std::min(area.y + area.height, src.height());
+  const int width = x1 - x0;
+  if (width <= 0 || y1 <= y0) return {};
   int left = width, right = -1, top = -1, bottom = -1;
-  for (int y = 0; y < src.height(); ++y) {
+  for (int y = y0; y < y1; ++y) {
     int first = width, last = -1;
-    uint32_t* d = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(y) * dst_pitch);
-    if (ssse3) copy_row_ssse3(src.row(y), d, width, first, last);
-    else copy_row_scalar(src.row(y), d, 0, width, first, last);
+    const uint8_t* s = src.row(y) + 3 * x0;
+    uint32_t* d = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(y) * dst_pitch) + x0;
+    if (ssse3) copy_row_ssse3(s, d, width, first, last);
+    else copy_row_scalar(s, d, 0, width, first, last);
     if (last < 0) continue;
     if (top < 0) top = y;
     bottom = y;
@@ -76,7 +84,15 @@ PixelRect copy_changed_pixels(const Surface& src, uint8_t* dst, int dst_pitch) {
     right = std::max(right, last);
   }
   if (top < 0) return {};
-  return {left, top, right - left + 1, bottom - top + 1};
+  return {x0 + left, top, right - left + 1, bottom - top + 1};
+}
+
+PixelRect bounding(PixelRect a, PixelRect b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace vestra::platform

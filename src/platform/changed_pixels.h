@@ -18,5 +18,11 @@ struct PixelRect {
 // fourth byte is not compared), and returns the smallest rectangle holding every
 // pixel written; empty when nothing differed.
 PixelRect copy_changed_pixels(const Surface& src, uint8_t* dst, int dst_pitch);
+// The same within `area` of the picture alone (cut to the picture); `dst` still
+// points at the picture's first pixel.
+PixelRect copy_changed_pixels(const Surface& src, PixelRect area, uint8_t* dst, int dst_pitch);
+
+// The smallest rectangle holding both.
+PixelRect bounding(PixelRect a, PixelRect b);
 
 }  // namespace vestra::platform

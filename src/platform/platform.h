@@ -38,6 +38,7 @@ struct InputEvent {
     ToggleFullScreen,  // Alt+Enter
     Dump,       // text: path of the state dump to write
     PopupClosed,  // the popup menu went away without a choice
+    Terminate,    // the system asks the game to end (a signal): as a confirmed close, unasked
   };
   Kind kind = Kind::MouseMove;
   int x = 0, y = 0;
@@ -136,6 +137,8 @@ class Platform {
   // The 800x600 picture the player sees; present() shows its current contents.
   virtual Surface& screen() = 0;
   virtual void present() = 0;
+  // As present(), when nothing but the w x h rectangle at (x, y) changed.
+  virtual void present_area(int /*x*/, int /*y*/, int /*w*/, int /*h*/) { present(); }
 
   virtual Size desktop() = 0;
   // The window's caption (UTF-8) and its place on the desktop.

@@ -23,7 +23,7 @@ int TForm1::run() {
     AppIdle();
   }
   FormDestroy();
-  return 0;
+  return exit_code_;
 }
 
 void TForm1::FormCreate() {
@@ -51,11 +51,15 @@ void TForm1::initialise_engine() {
   if (ec) log("cannot enter the game folder ", options.game_dir.string(), ": ", ec.message());
   sound_device_present = platform.has_sound_device();
   // 5.
-  auto game_data_missing = [&] {
+  // The box is the game's; the line and the exit status tell a launcher which
+  // file is missing where.
+  auto game_data_missing = [&](const char* file) {
+    log("vestra: cannot read the game data: no ", file, " in ", fs::current_path(ec).string());
     message_box("Error!", sjis::lit("ゲームデータを読み込めません。"), platform::BoxKind::Error);
     modes.close_request = true;
+    exit_code_ = 2;
   };
-  if (!fs::exists("vs_data.vsa", ec)) game_data_missing();
+  if (!fs::exists("vs_data.vsa", ec)) game_data_missing("vs_data.vsa");
   // 6. The two buffers are part of the script state.
   // 7, 8.
   open_script_archives();
@@ -78,7 +82,8 @@ void TForm1::initialise_engine() {
   // 13.
   create_surfaces();
   open_remaining_archives();
-  if (!modes.close_request && !picture_archive_present()) game_data_missing();
+  if (!modes.close_request && !picture_archive_present())
+    game_data_missing("vs_gra.vsa");
   create_text_window();
   load_confirmation_panel(*this);
   // 14.
@@ -172,6 +177,14 @@ bool TForm1::FormCloseQuery() {
   if (modes.screen_type == kScrollRoll) stop_scroll_roll();
   script.running = was_running;
   return allowed;
+}
+
+void TForm1::terminate() {
+  if (closed_) return;
+  write_system_save();
+  modes.transition_abort = 1;
+  stop_roll_player();
+  closed_ = true;
 }
 
 void TForm1::FormDestroy() {

@@ -78,6 +78,8 @@ class TForm1 {
   void reload_display_settings(bool look_changed);
   // Asks the window to close; the close query decides.
   void close();
+  // Ends the game as a confirmed close does, without asking: the system asks.
+  void terminate();
   bool closed() const { return closed_; }
 
   // --- shell: the idle loop and the timer (main_loop.cpp) ---
@@ -455,6 +457,7 @@ class TForm1 {
 
  private:
   bool closed_ = false;
+  int exit_code_ = 0;
   uint32_t next_timer_ms_ = 0;
   bool in_timer_ = false;
   bool in_wheel_ = false;

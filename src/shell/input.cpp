@@ -34,6 +34,7 @@ void TForm1::dispatch(const platform::InputEvent& e) {
     case Kind::ToggleFullScreen: toggle_full_screen(*this); break;
     case Kind::Dump: write_dump(e.text); break;
     case Kind::PopupClosed: dismiss_popup(); break;
+    case Kind::Terminate: terminate(); break;
   }
 }
 

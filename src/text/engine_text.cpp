@@ -466,7 +466,7 @@ void TForm1::animate_click_wait_mark() {
              w.click_image.row(r) + x0 * 3);
   }
   platform.screen().copy_rect(w.click_image, x0, 0, cols, sh, at.x + x0, at.y);
-  platform.present();
+  platform.present_area(at.x, at.y, sw, sh);
   w.click_erased = false;
 }
 
@@ -476,7 +476,7 @@ void TForm1::erase_click_wait_mark() {
   const int sw = std::max(24, definition.CLICK_WAIT_SIZE_X);
   const int sh = std::max(24, definition.CLICK_WAIT_SIZE_Y);
   show_area(*this, graphics.surfaces.frame, w.click_x, w.click_y, sw, sh);
-  platform.present();
+  platform.present_area(w.click_x, w.click_y, sw, sh);
   w.click_erased = true;
 }
 

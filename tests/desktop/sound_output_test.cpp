@@ -61,11 +61,10 @@ TEST(DesktopSound, MusicReachesTheAudioOutputAtItsVolumeAndPitch) {
     const auto n = fs::file_size(output, ec);
     return ec ? 0 : n;
   };
-  EXPECT_TRUE(wait_for([&] { return written() >= 2 * kRate * kFrameBytes; },
-                       std::chrono::seconds(15)))
+  EXPECT_TRUE(wait_for([&] { return written() >= 2 * kRate * kFrameBytes; }))
       << "the output file holds " << written() << " bytes: " << read_text(dir / "err.txt");
   int status = -1;
-  const bool exited = close_through_confirmation(d, main, title, game, status);
+  const bool exited = close_through_confirmation(d, main, dir.path(), game, status);
   XCloseDisplay(d);
   ASSERT_TRUE(exited) << read_text(dir / "err.txt");
   EXPECT_EQ(WEXITSTATUS(status), 0) << read_text(dir / "err.txt");

@@ -68,7 +68,7 @@ TEST(DesktopWindow, OpensWithItsCaptionScalesAndClosesThroughTheConfirmation) {
 
   // The close button asks "ゲームを終了しますか？"; Return chooses OK.
   int status = -1;
-  const bool exited = close_through_confirmation(d, main, title, game_process, status);
+  const bool exited = close_through_confirmation(d, main, dir.path(), game_process, status);
   XCloseDisplay(d);
   ASSERT_TRUE(exited) << "no confirmation box, or the game did not close: "
                       << read_text(dir / "err.txt");

@@ -93,5 +93,30 @@ TEST(ChangedPixels, WhatWasDrawnOverThePictureIsPutBack) {
   EXPECT_EQ(f.shown(40, 2), 0u);
 }
 
+// Within an area only the area is looked at: a change outside it waits for a
+// present that covers it.
+TEST(ChangedPixels, AnAreaLooksAtItselfAlone) {
+  Frame f(800, 600);
+  f.present();
+  f.set(770, 570, 1, 2, 3);
+  f.set(10, 10, 1, 2, 3);
+  auto* window = reinterpret_cast<uint8_t*>(f.window.data());
+  const PixelRect mark = copy_changed_pixels(f.picture, {760, 560, 24, 24}, window, 800 * 4);
+  EXPECT_EQ(mark.x, 770);
+  EXPECT_EQ(mark.y, 570);
+  EXPECT_EQ(mark.width, 1);
+  EXPECT_EQ(f.shown(10, 10), 0u);
+  // Cut to the picture: an area reaching past its corner.
+  f.set(799, 599, 5, 5, 5);
+  const PixelRect corner = copy_changed_pixels(f.picture, {790, 590, 40, 40}, window, 800 * 4);
+  EXPECT_EQ(corner.x, 799);
+  EXPECT_EQ(corner.y, 599);
+  EXPECT_TRUE(copy_changed_pixels(f.picture, {-50, -50, 40, 40}, window, 800 * 4).empty());
+  const PixelRect rest = f.present();
+  EXPECT_EQ(rest.x, 10);
+  EXPECT_EQ(rest.y, 10);
+  EXPECT_EQ(rest.width, 1);
+}
+
 }  // namespace
 }  // namespace vestra::platform

@@ -15,17 +15,24 @@ namespace fs = std::filesystem;
 const char kGameDataError[] = "message: Error!: ゲームデータを読み込めません。";
 const char kCloseQuestion[] = "ゲームを終了しますか？";
 
+// One box, and one line naming the first missing file and its folder; the exit
+// status tells a launcher that the game did not run.
 TEST(Startup, MissingGameDataShowsOneBoxAndClosesWithoutRunning) {
   struct Case {
     bool script_archive, picture_archive;
-  } cases[] = {{false, true}, {true, false}, {false, false}};
+    const char* missing;
+  } cases[] = {{false, true, "vs_data.vsa"}, {true, false, "vs_gra.vsa"}, {false, false, "vs_data.vsa"}};
   for (const auto& c : cases) {
     TempDir dir;
     fs::path game = empty_game(dir, c.script_archive, c.picture_archive);
     auto r = run_headless(game, "0 dump " + (dir / "d.json").string() + "\n");
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, 2) << r.err;
     EXPECT_EQ(count_lines_with(r.err, "message:"), 1) << r.err;
     EXPECT_EQ(count_lines_with(r.err, kGameDataError), 1) << r.err;
+    EXPECT_EQ(count_lines_with(r.err, std::string("cannot read the game data: no ") + c.missing + " in " +
+                                          fs::canonical(game).string()),
+              1)
+        << r.err;
     auto d = read_json(dir / "d.json");
     EXPECT_TRUE(d["script"]["close_request"]);
     EXPECT_FALSE(d["script"]["running"]);

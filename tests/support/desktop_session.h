@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -134,8 +135,11 @@ inline std::vector<Window> windows_named(Display* d, const std::string& name) {
   return out;
 }
 
+// Waits for a condition, generously: a machine busy building may take many
+// seconds to start a game or draw a frame. The limit only ends a test that
+// would otherwise never end.
 template <typename F>
-bool wait_for(F done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+bool wait_for(F done, std::chrono::milliseconds limit = std::chrono::seconds(90)) {
   auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (done()) return true;
@@ -188,33 +192,55 @@ inline Window wait_for_window(Display* d, const std::string& title) {
 // just gone is not a failure of the test.
 inline int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
-// The window's close button, then Return on the box that asks "ゲームを終了しますか？"
-// until the game exits. False when no box came or the game did not exit; `status`
-// is waitpid's.
-inline bool close_through_confirmation(Display* d, Window main, const std::string& title,
-                                       Child& game, int& status) {
+// Standard error of the game started by spawn_game, which carries a line
+// "message: TITLE: TEXT" for every system box it shows.
+inline int boxes_shown(const std::filesystem::path& dir, std::string_view text) {
+  FILE* f = std::fopen((dir / "err.txt").c_str(), "r");
+  if (!f) return 0;
+  int n = 0;
+  char line[4096];
+  while (std::fgets(line, sizeof line, f))
+    if (std::string_view(line).starts_with("message: ") && std::string_view(line).find(text) != std::string_view::npos)
+      ++n;
+  std::fclose(f);
+  return n;
+}
+
+// A key pressed and released in the window, as the player's keyboard would.
+inline void press_key(Display* d, Window w, KeySym key) {
+  XRaiseWindow(d, w);
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, key), True, CurrentTime);
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, key), False, CurrentTime);
+  XSync(d, False);
+}
+
+// The window manager's close request, as the window's close button sends it.
+inline void request_close(Display* d, Window w) {
   XEvent ev{};
   ev.xclient.type = ClientMessage;
-  ev.xclient.window = main;
+  ev.xclient.window = w;
   ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
   ev.xclient.format = 32;
   ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
   ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, main, False, NoEventMask, &ev);
+  XSendEvent(d, w, False, NoEventMask, &ev);
   XSync(d, False);
-  Window box = 0;
-  if (!wait_for([&] {
-        for (Window w : windows_named(d, title))
-          if (w != main) box = w;
-        return box != 0;
-      }))
-    return false;
+}
+
+inline constexpr std::string_view kCloseQuestion = "ゲームを終了しますか？";
+
+// The window's close button, then Return on the box that asks "ゲームを終了しますか？"
+// in the window, until the game exits. False when no box came or the game did
+// not exit; `status` is waitpid's.
+inline bool close_through_confirmation(Display* d, Window main, const std::filesystem::path& dir, Child& game,
+                                       int& status) {
+  const int before = boxes_shown(dir, kCloseQuestion);
+  request_close(d, main);
+  if (!wait_for([&] { return boxes_shown(dir, kCloseQuestion) > before; })) return false;
   const pid_t pid = game.pid;
   const bool exited = wait_for([&] {
-    XSetInputFocus(d, box, RevertToParent, CurrentTime);
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Return), True, CurrentTime);
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Return), False, CurrentTime);
-    XSync(d, False);
+    press_key(d, main, XK_Return);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return waitpid(pid, &status, WNOHANG) == pid;
   });

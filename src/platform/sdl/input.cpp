@@ -65,6 +65,7 @@ platform::MouseButton button_of(uint8_t b) {
 
 }  // namespace
 
+// The inverse of to_client, for a point of the picture.
 void SdlPlatform::warp_mouse(int x, int y) {
   if (!window_) return;
   SDL_Rect r;
@@ -98,22 +99,16 @@ void SdlPlatform::apply_cursor() {
 std::vector<InputEvent> SdlPlatform::pump() {
   std::vector<InputEvent> out = std::move(pending_);
   pending_.clear();
-  SDL_Event e;
-  auto mouse = [&](Kind kind, int wx, int wy, uint8_t b) {
+  if (terminate_requested() && !terminate_sent_) {
+    terminate_sent_ = true;
     InputEvent ev;
-    ev.kind = kind;
-    int cx = 0, cy = 0;
-    bool inside = to_client(wx, wy, cx, cy);
-    ev.x = std::clamp(cx, 0, 799);
-    ev.y = std::clamp(cy - picture_top(), 0, 599);
-    ev.button = button_of(b);
-    redraw_ = true;
-    // The tool strip and an open popup take the mouse for themselves.
-    if (imgui_ && (ImGui::GetIO().WantCaptureMouse || !ui_.popup.empty())) return;
-    if (kind != Kind::MouseMove && (!inside || cy < picture_top() || cy >= picture_top() + 600)) return;
+    ev.kind = Kind::Terminate;
     out.push_back(ev);
-  };
+  }
+  SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (take_mouse(e, out)) continue;
+    if (box_.open && box_key(e)) continue;
     if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
     InputEvent ev;
     switch (e.type) {
@@ -130,28 +125,29 @@ std::vector<InputEvent> SdlPlatform::pump() {
           case SDL_WINDOWEVENT_RESIZED:
             ev.kind = Kind::Resize;
             if (SDL_GetTicks() - mode_changed_at_ > 500) out.push_back(ev);
-            draw();
+            window_changed();
             break;
-          case SDL_WINDOWEVENT_EXPOSED: draw(); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_EXPOSED: window_changed(); break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_FOCUS_LOST:
             ev.kind = Kind::Focus;
             ev.focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
             out.push_back(ev);
             break;
+          case SDL_WINDOWEVENT_LEAVE: want_imgui_frames(1); break;
           default: break;
         }
         break;
-      case SDL_MOUSEMOTION: mouse(Kind::MouseMove, e.motion.x, e.motion.y, 0); break;
-      case SDL_MOUSEBUTTONDOWN: mouse(Kind::MouseDown, e.button.x, e.button.y, e.button.button); break;
-      case SDL_MOUSEBUTTONUP: mouse(Kind::MouseUp, e.button.x, e.button.y, e.button.button); break;
       case SDL_MOUSEWHEEL:
+        want_imgui_frames(2);
         ev.kind = Kind::Wheel;
         ev.notches = e.wheel.y;
-        if (ev.notches) out.push_back(ev);
+        if (ev.notches && !(imgui_ && ImGui::GetIO().WantCaptureMouse)) out.push_back(ev);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        want_imgui_frames(2);
         if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
             (e.key.keysym.mod & KMOD_ALT)) {
           ev.kind = Kind::ToggleFullScreen;
@@ -176,6 +172,7 @@ std::vector<InputEvent> SdlPlatform::pump() {
         break;
       }
       case SDL_TEXTINPUT:
+        want_imgui_frames(2);
         // Single-byte characters reach the key-press handler; other text goes to
         // whatever dialog field has the focus.
         for (const char* p = e.text.text; *p; ++p) {
@@ -195,10 +192,63 @@ std::vector<InputEvent> SdlPlatform::pump() {
       default: break;
     }
   }
-  if (redraw_ || !ui_.dialog.name.empty() || !ui_.tool.name.empty() || developer_height_ > 0) draw();
+  refresh();
   out.insert(out.end(), pending_.begin(), pending_.end());
   pending_.clear();
   return out;
+}
+
+// The mouse: over the picture it is the game's, unless an ImGui window there
+// has it; while a popup menu is up, a press anywhere outside the menu goes to
+// the game, which closes the menu and keeps the press. True when the event was
+// handled here (it then never reaches ImGui).
+bool SdlPlatform::take_mouse(const SDL_Event& e, std::vector<InputEvent>& out) {
+  int wx = 0, wy = 0;
+  uint8_t b = 0;
+  Kind kind = Kind::MouseMove;
+  switch (e.type) {
+    case SDL_MOUSEMOTION: wx = e.motion.x, wy = e.motion.y; break;
+    case SDL_MOUSEBUTTONDOWN: kind = Kind::MouseDown, wx = e.button.x, wy = e.button.y, b = e.button.button; break;
+    case SDL_MOUSEBUTTONUP: kind = Kind::MouseUp, wx = e.button.x, wy = e.button.y, b = e.button.button; break;
+    default: return false;
+  }
+  InputEvent ev;
+  ev.kind = kind;
+  int cx = 0, cy = 0;
+  const bool inside = to_client(wx, wy, cx, cy);
+  ev.x = std::clamp(cx, 0, 799);
+  ev.y = std::clamp(cy - picture_top(), 0, 599);
+  ev.button = button_of(b);
+  const size_t held = static_cast<size_t>(ev.button);
+  const bool on_picture = inside && cy >= picture_top() && cy < picture_top() + 600;
+  const bool imgui_has_it = imgui_ && ImGui::GetIO().WantCaptureMouse;
+  if (kind == Kind::MouseMove) {
+    // ImGui draws a frame for the mouse only where it has something under it.
+    if (!on_picture || imgui_has_it) want_imgui_frames(2);
+    if (!imgui_has_it && !box_.open) out.push_back(ev);
+    return false;
+  }
+  want_imgui_frames(2);
+  if (box_.open) return false;
+  const bool popup = !ui_.popup.empty(), on_popup = popup && cx >= popup_left_ && cx < popup_right_ &&
+                                                     cy >= popup_top_ && cy < popup_bottom_;
+  if (kind == Kind::MouseDown) {
+    if (popup && !on_popup) {
+      game_pressed_[held] = true;
+      out.push_back(ev);
+      return true;
+    }
+    if (on_picture && !imgui_has_it && !popup) {
+      game_pressed_[held] = true;
+      out.push_back(ev);
+    }
+    return false;
+  }
+  if (game_pressed_[held]) {
+    game_pressed_[held] = false;
+    out.push_back(ev);
+  }
+  return false;
 }
 
 }  // namespace vestra::sdl

@@ -97,35 +97,50 @@ void SdlPlatform::draw_ui() {
     ImGui::End();
     ImGui::PopStyleVar(2);
   }
-  if (!ui_.popup.empty()) {
-    ImGui::OpenPopup(ui_.popup.c_str());
-    ImGui::SetNextWindowPos(ImVec2(ui_.popup_x, ui_.popup_y + picture_top()));
-  }
-  for (const auto& m : ui_.menus) {
-    if (m.name != ui_.popup) continue;
-    if (ImGui::BeginPopup(m.name.c_str())) {
-      for (const auto& it : m.items) {
-        if (it.name.empty()) {
-          ImGui::Separator();
-        } else if (it.visible && ImGui::MenuItem(it.caption.c_str(), nullptr, false, it.enabled)) {
-          item(it.name);
-          ui_.popup.clear();
-        }
-      }
-      ImGui::EndPopup();
-    } else if (!ui_.popup.empty()) {
-      InputEvent ev;
-      ev.kind = Kind::PopupClosed;
-      pending_.push_back(ev);
-      ui_.popup.clear();
-    }
-  }
+  draw_popup();
   draw_tool_windows();
   if (!ui_.dialog.name.empty()) draw_dialog();
+  if (box_.open) draw_box();
   images_stale_ = false;
   ImGui::Render();
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }
 
-// A modal dialog centred over the window, its controls at their client positions.
+// The popup menu the engine shows, opened once and closed when the engine closes
+// it; its place is kept for the clicks outside it.
+void SdlPlatform::draw_popup() {
+  if (popup_opened_ != ui_.popup) {
+    if (!popup_opened_.empty() && ImGui::GetCurrentContext()->OpenPopupStack.Size > 0)
+      ImGui::ClosePopupToLevel(0, false);
+    if (!ui_.popup.empty()) ImGui::OpenPopup(ui_.popup.c_str());
+    popup_opened_ = ui_.popup;
+  }
+  popup_left_ = popup_top_ = popup_right_ = popup_bottom_ = 0;
+  if (ui_.popup.empty()) return;
+  ImGui::SetNextWindowPos(ImVec2(static_cast<float>(ui_.popup_x), static_cast<float>(ui_.popup_y + picture_top())));
+  for (const auto& m : ui_.menus) {
+    if (m.name != ui_.popup) continue;
+    if (!ImGui::BeginPopup(m.name.c_str())) {
+      // ImGui closed it on its own.
+      InputEvent ev;
+      ev.kind = Kind::PopupClosed;
+      pending_.push_back(ev);
+      ui_.popup.clear();
+      popup_opened_.clear();
+      return;
+    }
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    popup_left_ = at.x, popup_top_ = at.y, popup_right_ = at.x + size.x, popup_bottom_ = at.y + size.y;
+    for (const auto& it : m.items) {
+      if (it.name.empty()) {
+        ImGui::Separator();
+      } else if (it.visible && ImGui::MenuItem(it.caption.c_str(), nullptr, false, it.enabled)) {
+        pending_.push_back(item_event(it.name));
+        ui_.popup.clear();
+      }
+    }
+    ImGui::EndPopup();
+  }
+}
+
 }  // namespace vestra::sdl

@@ -1,5 +1,6 @@
 #pragma once
 // The desktop: an SDL2 window with the tool strip above the 800x600 picture.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <map>
@@ -7,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/changed_pixels.h"
 #include "platform/platform.h"
 
 struct SDL_Cursor;
+struct SDL_Surface;
+union SDL_Event;
 struct SDL_Rect;
 struct SDL_Window;
 struct SDL_Renderer;
@@ -28,6 +32,7 @@ class SdlPlatform final : public platform::Platform {
   std::vector<platform::InputEvent> pump() override;
   Surface& screen() override { return screen_; }
   void present() override;
+  void present_area(int x, int y, int w, int h) override;
   platform::Size desktop() override;
   void set_title(std::string_view utf8) override;
   void place_window(int left, int top) override;
@@ -48,8 +53,25 @@ class SdlPlatform final : public platform::Platform {
  private:
   SdlPlatform() = default;
   bool init_imgui();
-  void draw();
+  // A signal asked the game to end.
+  static bool terminate_requested();
+  // Presenting (window.cpp): only what changed reaches the display.
+  void refresh();
+  void present_direct(SDL_Surface* surface, bool imgui_frame);
+  void present_rendered(bool imgui_frame);
+  bool canvas_for(int height);
+  void draw_strip();
+  bool at_own_size();
+  bool imgui_over_picture() const;
+  // The window was exposed, resized or changed mode: everything is drawn again.
+  void window_changed();
+  void want_imgui_frames(int n) { imgui_frames_ = std::max(imgui_frames_, n); }
   void draw_ui();
+  void draw_popup();
+  void draw_box();
+  // Input (input.cpp): the mouse's share and the message box's keys.
+  bool take_mouse(const SDL_Event& e, std::vector<platform::InputEvent>& out);
+  bool box_key(const SDL_Event& e);
   void draw_dialog();
   void draw_tool_windows();
   // A dialog's controls at their client positions in the current ImGui window.
@@ -66,14 +88,34 @@ class SdlPlatform final : public platform::Platform {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;  // the picture
-  SDL_Texture* canvas_ = nullptr;   // the client area: tool strip and picture
+  // SDL's software renderer, chosen where OpenGL would be drawn by the processor
+  // anyway: it draws into the window's own pixels, which keep what was drawn.
+  bool software_ = false;
+  SDL_Texture* texture_ = nullptr;  // the picture, for the renderer's passes
+  std::vector<uint32_t> uploaded_;  // the picture as texture_ holds it
+  SDL_Texture* canvas_ = nullptr;   // the client area, while the window is scaled
+  int canvas_height_ = 0;
+  platform::PixelRect presented_;   // where the engine presented changes since the last frame
+  bool window_stale_ = true;        // everything must be drawn again
+  int imgui_frames_ = 0;            // ImGui frames still wanted after a change
   bool imgui_ = false;
   platform::UiState ui_;
   std::vector<platform::InputEvent> pending_;  // controls clicked while drawing
-  bool redraw_ = false;
   int developer_height_ = 0;  // the developer controls below the picture
-  int canvas_height_ = 0;
+  // The popup menu's place in client pixels as last drawn: a click outside it
+  // is the game's, which closes the menu.
+  float popup_left_ = 0, popup_top_ = 0, popup_right_ = 0, popup_bottom_ = 0;
+  std::string popup_opened_;  // the menu ImGui was told to open
+  std::array<bool, 3> game_pressed_{};  // mouse buttons whose press went to the game
+  // A system message box up in the window; answer -1 until it is answered.
+  struct Box {
+    bool open = false;
+    std::string title, text;
+    platform::BoxKind kind = platform::BoxKind::Information;
+    int answer = -1;  // a platform::BoxAnswer
+  } box_;
+  bool shown_ = false;
+  bool terminate_sent_ = false;
   // Image controls by dialog and control name; refilled after every set_ui.
   std::map<std::string, SDL_Texture*> images_;
   bool images_stale_ = false;

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 
+#include <imgui.h>
+
 #include "common/log.h"
+#include "platform/changed_pixels.h"
 #include "platform/sdl/sdl_shared.h"
 
 namespace vestra::sdl {
@@ -32,57 +35,148 @@ bool SdlPlatform::to_client(int wx, int wy, int& cx, int& cy) {
   return cx >= 0 && cy >= 0 && cx < kClientWidth && cy < client_height();
 }
 
-// The inverse of to_client, for a point of the picture.
 void SdlPlatform::present() {
-  SDL_UpdateTexture(texture_, nullptr, screen_.data(), screen_.stride());
-  draw();
+  presented_ = {0, 0, 800, 600};
+  refresh();
+}
+
+void SdlPlatform::present_area(int x, int y, int w, int h) {
+  presented_ = platform::bounding(presented_, {x, y, w, h});
+  refresh();
 }
 
 void SdlPlatform::set_ui(const platform::UiState& ui) {
   ui_ = ui;
-  redraw_ = true;
+  // A change shows at once; ImGui lays out new windows over two frames.
+  want_imgui_frames(3);
   images_stale_ = true;
   // The developer controls make the client taller, below the picture.
   const int below = ui_.developer.name.empty() ? 0 : ui_.developer.height;
   if (below != developer_height_) {
     developer_height_ = below;
-    if (kClientHeight + below > canvas_height_) {
-      SDL_Texture* taller = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                              kClientWidth, kClientHeight + below);
-      if (taller) {
-        SDL_DestroyTexture(canvas_);
-        canvas_ = taller;
-        canvas_height_ = kClientHeight + below;
-      } else {
-        developer_height_ = 0;
-      }
-    }
     if (screen_mode_ == 0) SDL_SetWindowSize(window_, kClientWidth, client_height());
+    window_changed();
   }
 }
 
-void SdlPlatform::draw() {
-  redraw_ = false;
-  SDL_SetRenderTarget(renderer_, canvas_);
+void SdlPlatform::window_changed() {
+  window_stale_ = true;
+  want_imgui_frames(3);
+}
+
+bool SdlPlatform::at_own_size() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w == kClientWidth && h == client_height();
+}
+
+// What ImGui draws over the picture, which must then be drawn with every frame.
+bool SdlPlatform::imgui_over_picture() const {
+  return !ui_.popup.empty() || !ui_.dialog.name.empty() || !ui_.tool.name.empty() ||
+         (picture_top() == 0 && ui_.strip_shown) || box_.open;
+}
+
+// Draws what changed since the last frame: nothing at all when neither the
+// picture nor the controls around it did.
+void SdlPlatform::refresh() {
+  const bool imgui_frame =
+      imgui_ && (imgui_frames_ > 0 || window_stale_ || imgui_over_picture() || ImGui::GetIO().WantTextInput);
+  SDL_Surface* surface = software_ && at_own_size() ? SDL_GetWindowSurface(window_) : nullptr;
+  if (surface && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
+      surface->format->Bmask == 0xFF) {
+    present_direct(surface, imgui_frame);
+  } else {
+    present_rendered(imgui_frame);
+  }
+  presented_ = {};
+  window_stale_ = false;
+  if (imgui_frame && imgui_frames_ > 0) --imgui_frames_;
+}
+
+// The software renderer draws into the window's own pixels, which keep what was
+// drawn: the picture's changed pixels go straight there, and only their
+// rectangle is sent to the display. ImGui, when it draws, draws over them.
+void SdlPlatform::present_direct(SDL_Surface* surface, bool imgui_frame) {
+  // Over ImGui's last frame, the whole picture is looked at again.
+  const platform::PixelRect area = imgui_frame || window_stale_ ? platform::PixelRect{0, 0, 800, 600} : presented_;
+  if (area.empty()) return;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  uint8_t* picture = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(picture_top()) * surface->pitch;
+  const platform::PixelRect r = platform::copy_changed_pixels(screen_, area, picture, surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (imgui_frame) {
+    draw_strip();
+    draw_ui();
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  if (window_stale_) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  if (r.empty()) return;
+  SDL_Rect shown{r.x, r.y + picture_top(), r.width, r.height};
+  SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+}
+
+// Through the renderer's passes: the changed rectangle of the picture is
+// uploaded; at its own size the client is drawn straight to the window, scaled
+// through a canvas of the client's size.
+void SdlPlatform::present_rendered(bool imgui_frame) {
+  if (!presented_.empty()) {
+    const platform::PixelRect r = platform::copy_changed_pixels(
+        screen_, presented_, reinterpret_cast<uint8_t*>(uploaded_.data()), kClientWidth * 4);
+    if (!r.empty()) {
+      SDL_Rect rect{r.x, r.y, r.width, r.height};
+      SDL_UpdateTexture(texture_, &rect, &uploaded_[static_cast<size_t>(r.y) * kClientWidth + r.x], kClientWidth * 4);
+    } else if (!imgui_frame && !window_stale_) {
+      return;
+    }
+  } else if (!imgui_frame && !window_stale_) {
+    return;
+  }
+  const bool scaled = !at_own_size();
+  if (scaled && !canvas_for(client_height())) return;
+  SDL_SetRenderTarget(renderer_, scaled ? canvas_ : nullptr);
   SDL_Rect picture{0, picture_top(), 800, 600};
   SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-  if (picture_top() > 0 || ui_.strip_shown) {
-    SDL_Rect strip{0, 0, kClientWidth, kPictureTop};
-    SDL_SetRenderDrawColor(renderer_, 212, 208, 200, 255);
-    SDL_RenderFillRect(renderer_, &strip);
-  }
+  draw_strip();
   if (imgui_) draw_ui();
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Rect box;
-  letterbox(box);
-  SDL_Rect shown{0, 0, kClientWidth, client_height()};
-  SDL_RenderCopy(renderer_, canvas_, &shown, &box);
+  if (scaled) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect box;
+    letterbox(box);
+    SDL_Rect shown{0, 0, kClientWidth, client_height()};
+    SDL_RenderCopy(renderer_, canvas_, &shown, &box);
+  }
   SDL_RenderPresent(renderer_);
 }
 
-// The tool strip and the popup menu, drawn on the canvas at client scale.
+// The client area drawn at its own size before it is scaled to the window, made
+// when the window is first scaled.
+bool SdlPlatform::canvas_for(int height) {
+  if (canvas_ && canvas_height_ >= height) return true;
+  SDL_Texture* taller =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, kClientWidth, height);
+  if (!taller) {
+    log("SDL: ", SDL_GetError());
+    return false;
+  }
+  if (canvas_) SDL_DestroyTexture(canvas_);
+  canvas_ = taller;
+  canvas_height_ = height;
+  return true;
+}
+
+void SdlPlatform::draw_strip() {
+  if (picture_top() == 0 && !ui_.strip_shown) return;
+  SDL_Rect strip{0, 0, kClientWidth, kPictureTop};
+  SDL_SetRenderDrawColor(renderer_, 212, 208, 200, 255);
+  SDL_RenderFillRect(renderer_, &strip);
+}
+
 }  // namespace vestra::sdl
 
 // The display modes: the window, exclusive full screen at 800x600 (desktop full
@@ -129,7 +223,8 @@ bool SdlPlatform::set_screen_mode(int mode) {
   }
   screen_mode_ = mode;
   mode_changed_at_ = SDL_GetTicks();
-  draw();
+  window_changed();
+  refresh();
   return true;
 }
 
