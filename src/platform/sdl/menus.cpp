@@ -1,9 +1,8 @@
-// The menus: Dear ImGui over the renderer with a Japanese face, the tool strip
-// and the popup menus.
+// The menus: the frame of Dear ImGui over the picture, the tool strip and the
+// popup menus.
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
@@ -23,44 +22,7 @@ namespace {
 using platform::InputEvent;
 using Kind = InputEvent::Kind;
 
-// A Japanese face for the menus and dialogs, found as any other program would.
-std::string japanese_font_file() {
-  std::string file;
-  // A configuration of our own, freed at once: the glyph renderer keeps its own.
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return file;
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans:lang=ja"));
-  FcConfigSubstitute(config, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result;
-  if (FcPattern* match = FcFontMatch(config, pat, &result)) {
-    FcChar8* f = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch) file = reinterpret_cast<char*>(f);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pat);
-  FcConfigDestroy(config);
-  return file;
-}
-
 }  // namespace
-
-bool SdlPlatform::init_imgui() {
-  IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  ImGui::StyleColorsLight();
-  ImGui::GetStyle().WindowRounding = 0;
-  std::string font = japanese_font_file();
-  if (!font.empty())
-    io.Fonts->AddFontFromFileTTF(font.c_str(), 14.0f, nullptr, io.Fonts->GetGlyphRangesJapanese());
-  if (!ImGui_ImplSDL2_InitForSDLRenderer(window_) || !ImGui_ImplSDLRenderer_Init(renderer_)) {
-    log("SDL: the menus cannot be drawn");
-    return false;
-  }
-  return true;
-}
 
 void SdlPlatform::draw_ui() {
   ImGuiIO& io = ImGui::GetIO();
@@ -71,6 +33,8 @@ void SdlPlatform::draw_ui() {
   if (!menus_own && menus_own_cursor_) apply_cursor();
   menus_own_cursor_ = menus_own;
   ImGui_ImplSDLRenderer_NewFrame();
+  // The glyphs live in the renderer's texture from the first frame on.
+  if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
   ImGui_ImplSDL2_NewFrame();
   io.DisplaySize = ImVec2(kClientWidth, client_height());
   io.DisplayFramebufferScale = ImVec2(1, 1);
