@@ -5,6 +5,7 @@
 #include "common/sjis.h"
 #include "graphics/graphics.h"
 #include "graphics/image_loader.h"
+#include "graphics/mmx.h"
 #include "script/choices.h"
 #include "script/script_store.h"
 #include "script/script_text.h"
@@ -84,10 +85,21 @@ void copy_to_screen(TForm1& f, const Surface& from_surface, const ChoiceRect& r)
   f.platform.screen().copy_rect(from_surface, r.left, r.top, r.width(), r.height(), r.left, r.top);
 }
 
+// A row picture holds the row in its top half and the row's mask in its bottom
+// half, as the text's place (a quarter of the height down) and the rows' half-height
+// rectangles assume: the row is blended over the scene by its mask, and the mask
+// itself is never shown. A row that does not fit the screen is cut, unblended.
+void draw_row(Surface& target, const Surface& picture, int x, int y) {
+  if (!mmx::stacked_draw(target, x, picture, y))
+    target.copy_rect(picture, 0, 0, picture.width(), picture.height() / 2, x, y);
+}
+
 void draw_select_rows(TForm1& f, bool novel) {
   ChoiceState& c = f.choices;
   const GameDefinition& d = f.definition;
   SurfaceSet& s = f.graphics.surfaces;
+  // The lit rows lie over the same scene as the normal ones.
+  s.choice.copy_from(s.frame);
   if (novel) {
     const Surface& normal = row_picture(f, true, false);
     const Surface& lit = row_picture(f, true, true);
@@ -95,9 +107,9 @@ void draw_select_rows(TForm1& f, bool novel) {
     for (int i = 0; i < c.count; ++i) {
       const int y = (f.text.line + i) * d.TX2_PITCH_Y + d.TX2_OFS_Y;
       c.rects[static_cast<size_t>(i)] = {x, y, x + normal.width(), y + normal.height() / 2};
-      s.frame.copy_from(normal, x, y);
+      draw_row(s.frame, normal, x, y);
       draw_centred(f, c.texts[static_cast<size_t>(i)], s.frame, 7, y + 5);
-      s.choice.copy_from(lit, x, y);
+      draw_row(s.choice, lit, x, y);
       draw_centred(f, c.texts[static_cast<size_t>(i)], s.choice, 4, y + 5);
     }
     return;
@@ -113,14 +125,14 @@ void draw_select_rows(TForm1& f, bool novel) {
   c.list_top = d.SELECT_Y_POS - (d.SELECT_Y_PITCH / 2) * c.count;
   c.list_width = normal.width();
   c.list_left = (kScreenWidth - c.list_width) / 2;
-  c.row_height = normal.height();
+  c.row_height = normal.height() / 2;
   for (int i = 0; i < c.count; ++i) {
     const int y = c.list_top + i * d.SELECT_Y_PITCH;
     c.rects[static_cast<size_t>(i)] = {c.list_left, y, c.list_left + c.list_width,
                                        y + c.row_height};
-    s.frame.copy_from(normal, c.list_left, y);
+    draw_row(s.frame, normal, c.list_left, y);
     draw_centred(f, c.texts[static_cast<size_t>(i)], s.frame, 0, y + text_dy);
-    s.choice.copy_from(lit, c.list_left, y);
+    draw_row(s.choice, lit, c.list_left, y);
     draw_centred(f, c.texts[static_cast<size_t>(i)], s.choice, 2, y + text_dy);
   }
 }

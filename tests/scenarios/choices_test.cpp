@@ -2,6 +2,7 @@
 // offered, what a click or key chooses, and where the script goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "archive/png_io.h"
@@ -13,7 +14,8 @@
 namespace vestra::test {
 namespace {
 
-// A row picture 400 wide and 40 high; with SELECT_Y_POS 300 and a pitch of 40
+// A row 400 wide and 40 high (its picture 80 high with the mask); with
+// SELECT_Y_POS 300 and a pitch of 40
 // three rows cover y 240-360 and x 200-600, four rows y 220-380.
 const std::string kConfig =
     "TITLE:choices\nGAME_ID:choices\nMAKER_REG:Software\\VestraTest\nFONT_SIZE:20\n"
@@ -29,6 +31,25 @@ std::string png(int w, int h, uint32_t colour) {
   return {b.begin(), b.end()};
 }
 
+// A choice row: the row of colour `colour` over its mask, opaque but for a
+// transparent left edge of `clear` columns.
+std::string row_png(int w, int h, uint32_t colour, int clear = 0) {
+  Surface s(w, 2 * h);
+  s.fill(colour);
+  for (int y = h; y < 2 * h; ++y)
+    for (int x = 0; x < w; ++x) std::fill_n(s.row(y) + 3 * x, 3, x < clear ? 0 : 255);
+  const Bytes b = encode_png(s);
+  return {b.begin(), b.end()};
+}
+
+// A row's colour as the screen shows it: blended by a full mask (255), each
+// component comes out as c x 255 / 256.
+constexpr uint32_t shown(uint32_t colour) {
+  uint32_t out = 0;
+  for (int shift : {0, 8, 16}) out |= (((colour >> shift) & 0xFF) * 255 >> 8) << shift;
+  return out;
+}
+
 // Red, green, blue of a screenshot pixel, red in the low byte.
 uint32_t pixel(const Surface& s, int x, int y) {
   const uint8_t* p = s.row(y) + x * 3;
@@ -42,10 +63,10 @@ class Choices : public ::testing::Test {
   nlohmann::json play(ArchiveSources scripts, const std::string& input,
                       ArchiveSources pictures = {}) {
     scripts.emplace("_config", kConfig);
-    pictures.emplace("sys_sw.png", png(400, 40, kNormal));
-    pictures.emplace("sys_sw2.png", png(400, 40, kLit));
-    pictures.emplace("sys_sww.png", png(600, 80, kNormal));
-    pictures.emplace("sys_sww2.png", png(600, 80, kLit));
+    pictures.emplace("sys_sw.png", row_png(400, 40, kNormal));
+    pictures.emplace("sys_sw2.png", row_png(400, 40, kLit));
+    pictures.emplace("sys_sww.png", row_png(600, 40, kNormal));
+    pictures.emplace("sys_sww2.png", row_png(600, 40, kLit));
     EXPECT_TRUE(build_game(dir.path(), {{"vs_data", scripts}, {"vs_gra", pictures}}));
     std::string text = input;
     for (size_t at; (at = text.find('@')) != std::string::npos;)
@@ -74,9 +95,9 @@ TEST_F(Choices, ClickOnARowChoosesItsItem) {
   // Row 2 spans y 280-320: lit on the screen, the others in their normal look.
   EXPECT_EQ(b["choices"]["hovered"], 2);
   const Surface lit = shot("b.png");
-  EXPECT_EQ(pixel(lit, 210, 300), kLit);
-  EXPECT_EQ(pixel(lit, 210, 250), kNormal);
-  EXPECT_EQ(pixel(lit, 210, 350), kNormal);
+  EXPECT_EQ(pixel(lit, 210, 300), shown(kLit));
+  EXPECT_EQ(pixel(lit, 210, 250), shown(kNormal));
+  EXPECT_EQ(pixel(lit, 210, 350), shown(kNormal));
   EXPECT_EQ(pixel(lit, 100, 300), 0u) << "outside the list the frame shows";
   EXPECT_EQ(d["V"][1], 2);
   EXPECT_EQ(d["V"][2], 12) << "the other items' lines are passed over to the block's end";
@@ -112,7 +133,7 @@ TEST_F(Choices, ReturnToTitleTakesTheRowsOffTheScreen) {
                 // The band's "はい" (the rows are below it).
                 "640 click 320 200\n"
                 "2000 shot @title.png\n2000 dump @d.json\n");
-  EXPECT_EQ(pixel(shot("rows.png"), 250, 300), kNormal);
+  EXPECT_EQ(pixel(shot("rows.png"), 250, 300), shown(kNormal));
   EXPECT_EQ(d["script"]["name"], "STITLE");
   EXPECT_EQ(d["V"][50], 1);
   EXPECT_EQ(d["script"]["input_mode"], 0);
@@ -158,6 +179,31 @@ TEST_F(Choices, UpAndDownMoveThePointerOntoTheRows) {
   EXPECT_EQ(d["V"][1], 1);
 }
 
+TEST_F(Choices, RowsLieOverTheSceneThroughTheirMaskAndHoldTheirText) {
+  // Rows whose left 20 columns are transparent, over a grey scene; three rows
+  // cover y 240-360. Their pictures are twice as high, the mask below the row.
+  constexpr uint32_t kScene = 0x808080;
+  auto d = play({{"main", "*bg BGS\n" + kThreeRows}},
+                "500 shot @a.png\n600 move 300 300\n700 shot @b.png\n800 click 300 300\n2000 dump @d.json\n",
+                {{"sys_sw.png", row_png(400, 40, kNormal, 20)},
+                 {"sys_sw2.png", row_png(400, 40, kLit, 20)},
+                 {"BGS.png", png(800, 600, kScene)}});
+  const Surface a = shot("a.png"), b = shot("b.png");
+  EXPECT_EQ(pixel(a, 300, 300), shown(kNormal));
+  EXPECT_EQ(pixel(a, 210, 300), kScene) << "where the mask is clear the scene shows";
+  for (int y : {362, 380, 399}) EXPECT_EQ(pixel(a, 300, y), kScene) << "no mask below the last row, y " << y;
+  EXPECT_EQ(pixel(b, 300, 300), shown(kLit));
+  EXPECT_EQ(pixel(b, 210, 300), kScene) << "the lit row lies over the same scene";
+  // The first row's text ("first", centred on x 400) is drawn inside its row.
+  int top = 600, bottom = -1;
+  for (int y = 220; y < 280; ++y)
+    for (int x = 340; x < 460; ++x)
+      if (pixel(a, x, y) != shown(kNormal) && pixel(a, x, y) != kScene) top = std::min(top, y), bottom = std::max(bottom, y);
+  EXPECT_GE(top, 242);
+  EXPECT_LE(bottom, 278);
+  EXPECT_EQ(d["V"][1], 2);
+}
+
 TEST_F(Choices, NovelModeRowsFollowTheTextLine) {
   // Wide rows 600x80 centred at x 100-700; from text line 0 the rows start at
   // y = 100 + line * 60 and are hit in their upper half: row 2 is y 160-200.
@@ -167,8 +213,8 @@ TEST_F(Choices, NovelModeRowsFollowTheTextLine) {
   EXPECT_EQ(dump("a.json")["script"]["input_mode"], 2);
   EXPECT_EQ(dump("a.json")["choices"]["hovered"], 0) << "between the rows' hit halves";
   EXPECT_EQ(dump("b.json")["choices"]["hovered"], 2);
-  EXPECT_EQ(pixel(shot("b.png"), 110, 170), kLit);
-  EXPECT_EQ(pixel(shot("b.png"), 110, 110), kNormal);
+  EXPECT_EQ(pixel(shot("b.png"), 110, 170), shown(kLit));
+  EXPECT_EQ(pixel(shot("b.png"), 110, 110), shown(kNormal));
   EXPECT_EQ(d["V"][1], 2);
 }
 
