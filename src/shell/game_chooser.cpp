@@ -120,7 +120,7 @@ platform::UiDialog Chooser::dialog() const {
   using C = platform::UiDialogControl;
   platform::UiDialog out;
   out.name = "GameChooser";
-  out.caption = "Vestra — ゲームを選ぶ";
+  out.caption = "Vestra - ゲームを選ぶ";  // the dialog face has no dash
   out.width = 560;
   out.height = 380;
   const bool game = is_game_folder(target());
