@@ -11,7 +11,8 @@ import os
 import struct
 import zlib
 
-WIDTH, HEIGHT = 800, 180  # TXW_SIZE_X, TXW_SIZE_Y
+WIDTH, HEIGHT = 776, 200  # TXW_SIZE_X, TXW_SIZE_Y: the auto gauge's column x 776-800 stays free
+PLATE = (16, 4, 216, 34)   # the name plate, NP_OFS_X/Y - TXW_OFS_X/Y and NP_SZ_X/Y
 MARK, FRAMES = 24, 8      # CLICK_WAIT_SIZE_X/Y, CLICK_WAIT_PAT
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "vs_gra")
 
@@ -53,24 +54,32 @@ def border(x, y):
     return min(x, y, WIDTH - 1 - x, HEIGHT - 1 - y)
 
 
+def on_plate(x, y):
+    return PLATE[0] <= x < PLATE[2] and PLATE[1] <= y < PLATE[3]
+
+
 def skin(x, y):
-    if y < HEIGHT:  # colour: a deep blue with a lighter frame line
+    if y < HEIGHT:  # colour: a deep blue with a lighter frame line and the name plate
+        # The frame line lies outside the places the quick buttons copy their
+        # backgrounds from (682,3 and 740,165), which novel mode keeps.
         d = border(x, y)
-        if 3 <= d <= 4:
+        if 1 <= d <= 2:
             return (170, 190, 230)
+        if on_plate(x, y):
+            return (80, 100, 160) if y == PLATE[3] - 1 else (18, 32, 84)
         shade = 1.0 - 0.35 * (y / HEIGHT)
         return (clamp(10 * shade), clamp(24 * shade), clamp(70 * shade))
     y -= HEIGHT
     a = inside_rounded(x, y, WIDTH, HEIGHT, 12)
     d = border(x, y)
-    level = 230 if d <= 4 else 170
+    level = 230 if d <= 2 or on_plate(x, y) else 170
     v = clamp(level * a)
     return (v, v, v)
 
 
 def tint_mask(x, y):
     # The frame line keeps its own colour; the body takes the player's tint.
-    v = 0 if border(x, y) <= 4 else 255
+    v = 0 if border(x, y) <= 2 else 255
     return (v, v, v)
 
 

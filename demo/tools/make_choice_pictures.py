@@ -1,7 +1,9 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the demo's choice and click-map pictures into vs_gra/ as PNG:
 
-sys_sw, sys_sw2  a choice row, normal and highlighted (480x40)
+sys_sw, sys_sw2    a choice row, normal and highlighted: a 480x40 plate over its
+                   mask (480x80), so the row lies over the scene with soft corners
+sys_sww, sys_sww2  the same 640 wide, for choices in novel mode
 CMAP01           the station concourse the click map "STATION" lies over
 CMAP01P          its parts image: the lit ticket machine and door at their own
                  places, the sign the door shows at (0,500)-(200,580), and the
@@ -12,6 +14,7 @@ import sys
 
 DEMO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, DEMO)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_text_pictures import OUT, write_png  # noqa: E402
 
 
@@ -19,8 +22,14 @@ def inside(x, y, box):
     return box[0] <= x < box[2] and box[1] <= y < box[3]
 
 
-def row(fill, edge):
-    return lambda x, y: edge if x < 2 or y < 2 or x >= 478 or y >= 38 else fill
+def choice_row(width, fill, edge):
+    """A rounded plate over its mask; the text is the engine's, drawn on it."""
+    from lettering import canvas, plate, stacked
+    picture, draw = canvas(width, 40)
+    plate(draw, (0, 0, width, 40), fill, edge, radius=10, width=2)
+    mask, mdraw = canvas(width, 40)
+    plate(mdraw, (0, 0, width, 40), (215, 215, 215), (255, 255, 255), radius=10, width=2)
+    return stacked(picture, mask)
 
 
 TICKET = (120, 200, 260, 420)
@@ -64,7 +73,11 @@ def parts(x, y):
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    write_png("sys_sw", 480, 40, row((20, 30, 70), (120, 140, 200)))
-    write_png("sys_sw2", 480, 40, row((60, 90, 170), (240, 220, 120)))
+    from lettering import save
+    # The engine writes a lit row's text in red (colour 2) in the window and in
+    # yellow (colour 4) in novel mode: each lit plate keeps its text legible.
+    for suffix, width, lit in (("", 480, (255, 240, 214)), ("w", 640, (110, 60, 20))):
+        save(choice_row(width, (20, 30, 70), (120, 140, 200)), "sys_sw" + suffix)
+        save(choice_row(width, lit, (230, 160, 60)), "sys_sw" + suffix + "2")
     write_png("CMAP01", 800, 600, concourse)
     write_png("CMAP01P", 800, 600, parts)

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the demo gallery's pictures into vs_gra/ as PNG:
 
 GAL_PAGE, GAL_PAGE2     page 0 of the picture gallery, normal and lit: small
@@ -133,12 +133,6 @@ def page(thumbs, lit, music=False):
                       "m2": lambda: segment_on(2, x - rect[0] - 27, y - rect[1] - 8, DIGIT_W, DIGIT_H)
                       if 0 <= x - rect[0] - 27 < DIGIT_W and 0 <= y - rect[1] - 8 < DIGIT_H else False}[mark]()
                 return (240, 240, 240) if on else button
-        # The percentage sign after the three digits at (40, 40).
-        if 40 + 3 * DIGIT_W + 4 <= x < 40 + 4 * DIGIT_W and 40 <= y < 40 + DIGIT_H:
-            cx = x - (40 + 3 * DIGIT_W + 4)
-            cy = y - 40
-            if abs(cy - (DIGIT_H - 1) * (1 - cx / 11)) < 1.5:
-                return (200, 200, 220)
         shade = y * 40 // 600
         return (base[0] + shade, base[1] + shade, base[2] + shade)
     return pixel
@@ -184,6 +178,26 @@ def digits(x, y):
     return (255, 230, 140)
 
 
+def letter(name, lit, title, percentage):
+    """Puts the page's lettering on a written page: its title, the buttons' labels
+    and, on the picture gallery, the per-cent sign after the engine's digits."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from lettering import label, load, save, text_at
+    from PIL import ImageDraw
+    picture = load(name)
+    draw = ImageDraw.Draw(picture)
+    button = (90, 120, 200) if lit else (55, 65, 100)
+    for rect, text in ((NEXT, "次へ ▶"), (PREV, "◀ 前へ"), (EXIT, "戻る"), (SWITCH[0], "CG"), (SWITCH[1], "音楽")):
+        draw.rectangle((rect[0], rect[1], rect[2] - 1, rect[3] - 1), fill=button)
+        label(draw, rect, text, 17, (240, 240, 240))
+    text_at(draw, (40, 90), title, 26, (235, 235, 245))
+    if percentage:
+        # The engine draws the digits at x 40, 56 and 72 (16 wide, 24 high) from y 40.
+        label(draw, (40 + 3 * DIGIT_W + 2, 40, 40 + 3 * DIGIT_W + 24, 40 + DIGIT_H), "%", 22, (255, 230, 140))
+        text_at(draw, (40 + 3 * DIGIT_W + 30, 44), "見た絵", 15, (200, 200, 220))
+    save(picture, name)
+
+
 def main():
     first = [thumbnail("AST01"), thumbnail("AROOF"), thumbnail("BG01")]
     second = [thumbnail("AST02")]
@@ -193,6 +207,10 @@ def main():
     write_png("GAL_PAGEB2", 800, 600, page(second, True))
     write_png("GAL_MUSIC", 800, 600, page([record(False)], False, music=True))
     write_png("GAL_MUSIC2", 800, 600, page([record(True)], True, music=True))
+    for name, lit, title, percentage in (("GAL_PAGE", False, "ギャラリー", True), ("GAL_PAGE2", True, "ギャラリー", True),
+                                         ("GAL_PAGEB", False, "ギャラリー", True), ("GAL_PAGEB2", True, "ギャラリー", True),
+                                         ("GAL_MUSIC", False, "音楽室", False), ("GAL_MUSIC2", True, "音楽室", False)):
+        letter(name, lit, title, percentage)
     write_png("GAL_PLATE", 2 * THUMB_W, THUMB_H, plate)
     write_png("GAL_PLATE2", 2 * THUMB_W, THUMB_H, plate2)
     write_png("GAL_DIGITS", 2 * DIGIT_W, 10 * DIGIT_H, digits)

@@ -112,7 +112,9 @@ TEST(GameData, TheDemoGameStartsWithItsDefinition) {
   EXPECT_EQ(d["definition"]["TITLE"], "Vestra デモ ～春の駅～");
   EXPECT_EQ(d["definition"]["GAME_ID"], "demo");
   EXPECT_EQ(d["definition"]["NAME"].size(), 4u);
-  EXPECT_EQ(d["script"]["last_loaded"], "main");
+  // main starts and hands over to the title at once.
+  EXPECT_EQ(d["script"]["last_loaded"], "STITLE");
+  EXPECT_EQ(d["script"]["call_depth"], 0) << "chained to, not called";
   EXPECT_TRUE(d["script"]["running"]);
 }
 

@@ -186,14 +186,16 @@ TEST_F(SaveGame, ADamagedSlotIsRefusedAndTheGameGoesOnUnchanged) {
 namespace vestra::test {
 namespace {
 
-// The demo's story lets the player quick-save and quick-load.
+// The demo's story, started from the title's "はじめから", lets the player
+// quick-save and quick-load.
 TEST(SaveDemo, TheStoryAllowsQuickSaveAndLoad) {
   TempDir saves, out;
   const std::string d1 = (out / "saved.json").string(), d2 = (out / "loaded.json").string();
   auto r = run_headless(VESTRA_DEMO_GAME,
-                        "1500 key q\n3500 dump " + d1 + "\n4000 click 400 300\n5000 click 400 300 right\n"
-                        "5200 item N5\n5400 move 320 200\n5600 click 320 200\n8000 dump " + d2 +
-                            "\n8100 quit\n",
+                        "2400 click 400 350\n5500 key q\n7500 dump " + d1 +
+                            "\n8000 click 400 300\n9000 click 400 300 right\n"
+                            "9200 item N5\n9400 move 320 200\n9600 click 320 200\n12000 dump " + d2 +
+                            "\n12100 quit\n",
                         {"--seed", "1", "--save-dir", saves.path().string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(saves / "save/save99.dat"));

@@ -364,15 +364,16 @@ TEST_F(TextWindow, RubyAboveTheCharacterItBelongsTo) {
 }
 
 // The demo's text scene: its first wait is the in-page wait of a speaker's line,
-// with the speaker's colour; later the scene goes to novel mode.
+// with the speaker's colour; later the scene goes to novel mode. The story starts
+// from the title's "はじめから" and asks for the player's name first.
 TEST(DemoText, SpeakerLinesWaitsAndNovelMode) {
   TempDir dir;
   const auto at = [&](const std::string& n) { return (dir / n).string(); };
-  std::string input;
-  for (int t : {1600, 3000, 4600}) input += std::to_string(t) + " click 400 300\n";
-  input += "5500 dump " + at("wait.json") + "\n";
-  for (int t : {5600, 7100, 9100, 11100, 13100}) input += std::to_string(t) + " click 400 300\n";
-  input += "15500 dump " + at("novel.json") + "\n15600 quit\n";
+  std::string input = "2400 click 400 350\n5100 click 400 300\n7000 click 400 300\n8100 item Button1\n";
+  for (int t : {10100, 12600, 15100}) input += std::to_string(t) + " click 400 300\n";
+  input += "17500 dump " + at("wait.json") + "\n";
+  for (int t : {17600, 20100, 22600, 25100, 27600}) input += std::to_string(t) + " click 400 300\n";
+  input += "30000 dump " + at("novel.json") + "\n30100 quit\n";
   auto r = run_headless(VESTRA_DEMO_GAME, input, {"--save-dir", dir.path().string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto wait = read_json(dir / "wait.json");
