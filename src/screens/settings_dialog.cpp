@@ -334,7 +334,8 @@ platform::UiDialog ui(const TForm1& e) {
     }
     case kText: {
       label("Label2", "フォント指定(※)", 8, 40);
-      C fonts{C::Kind::ComboBox, "ComboBox1", "", 120, 36, 240, 20};
+      // The caption shows the font in use when the list does not hold its name.
+      C fonts{C::Kind::ComboBox, "ComboBox1", sjis::to_utf8(d.shown.FontName), 120, 36, 240, 20};
       for (size_t i = 0; i < d.fonts.size(); ++i) {
         fonts.items.push_back(sjis::to_utf8(d.fonts[i]));
         if (d.fonts[i] == d.shown.FontName) fonts.selected = static_cast<int>(i);

@@ -43,6 +43,7 @@ struct Input {
   // Opens the file and the decoder of its best stream of `type`; the error text
   // in `why` otherwise.
   bool open(const std::filesystem::path& file, AVMediaType type, std::string& why) {
+    av_log_set_level(AV_LOG_ERROR);  // a movie's warnings are no news to the player
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", "file", 0);
     av_dict_set(&opts, "format_whitelist", kFormats, 0);

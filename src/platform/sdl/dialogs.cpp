@@ -10,9 +10,11 @@
 #include <backends/imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/sdl_shared.h"
 
@@ -53,6 +55,53 @@ void draw_memo(const platform::UiDialogControl& c, std::vector<InputEvent>& pend
   if (c.font_size > 0) ImGui::SetWindowFontScale(1.0f);
   if (caret != c.caret_line) send(c.name + ".Caret", std::to_string(caret));
   if (changed) send(c.name, text);
+}
+
+// The font scale at which `text` fits `width` (1 when it fits as it is, never
+// below 0.75).
+float fitting_scale(const std::string& text, float width) {
+  const float w = ImGui::CalcTextSize(text.c_str()).x;
+  if (w <= width || w <= 0) return 1;
+  return std::max(0.75f, width / w);
+}
+
+// The longest line of a text of several lines.
+std::string widest_line(const std::string& text) {
+  std::string widest;
+  float most = -1;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    if (const float w = ImGui::CalcTextSize(line.c_str()).x; w > most) most = w, widest = line;
+    start = end + 1;
+  }
+  return widest;
+}
+
+// A list's columns: each wide enough for its header (with the sort mark) and
+// its widest cell; at the width the form gives it where the list has room,
+// narrower down to that need where it has not.
+std::vector<float> column_widths(const platform::UiDialogControl& c, float room) {
+  const float arrow = ImGui::GetFontSize() + ImGui::GetStyle().ItemInnerSpacing.x;
+  const float gaps = 2 * ImGui::GetStyle().CellPadding.x + 1;
+  std::vector<float> out, need;
+  float total = 0, slack = 0;
+  for (size_t i = 0; i < c.columns.size(); ++i) {
+    float n = ImGui::CalcTextSize(c.columns[i].c_str()).x + arrow;
+    for (const auto& r : c.rows)
+      if (i < r.size()) n = std::max(n, ImGui::CalcTextSize(r[i].c_str()).x);
+    const float given = i < c.column_widths.size() ? static_cast<float>(c.column_widths[i]) : 60.0f;
+    need.push_back(std::ceil(n));
+    out.push_back(std::max(given, need.back()));
+    total += out.back() + gaps;
+    slack += out.back() - need.back();
+  }
+  const float excess = total - room;
+  if (excess > 0 && slack > 0)
+    for (size_t i = 0; i < out.size(); ++i)
+      out[i] -= std::floor(std::min(excess, slack) * (out[i] - need[i]) / slack);
+  return out;
 }
 
 }  // namespace
@@ -118,10 +167,28 @@ void SdlPlatform::draw_controls(const platform::UiDialog& d) {
     ImGui::BeginDisabled(!c.enabled);
     const ImVec2 size(static_cast<float>(c.width), static_cast<float>(c.height));
     switch (c.kind) {
-      case C::Kind::Label: ImGui::TextUnformatted(c.caption.c_str()); break;
-      case C::Kind::Button:
-        if (ImGui::Button((c.caption + "##" + c.name).c_str(), size)) item(c.name, "");
+      case C::Kind::Label:
+      {
+        // A label fits its width, or the dialog's right edge: a little smaller
+        // when its longest line is a little too long, wrapped beyond that.
+        const float right = c.width > 0 ? ImGui::GetCursorPosX() + size.x
+                                        : origin.x + static_cast<float>(std::max(d.width - 8, c.x + 40));
+        const float fit = fitting_scale(widest_line(c.caption), right - ImGui::GetCursorPosX());
+        if (fit < 1) ImGui::SetWindowFontScale(fit);
+        ImGui::PushTextWrapPos(right);
+        ImGui::TextUnformatted(c.caption.c_str());
+        ImGui::PopTextWrapPos();
+        if (fit < 1) ImGui::SetWindowFontScale(1);
         break;
+      }
+      case C::Kind::Button: {
+        // A caption wider than its button is drawn smaller, whole.
+        const float fit = fitting_scale(c.caption, size.x - 2 * ImGui::GetStyle().FramePadding.x);
+        if (fit < 1) ImGui::SetWindowFontScale(fit);
+        if (ImGui::Button((c.caption + "##" + c.name).c_str(), size)) item(c.name, "");
+        if (fit < 1) ImGui::SetWindowFontScale(1);
+        break;
+      }
       case C::Kind::Edit: {
         char text[256] = {};
         std::snprintf(text, sizeof text, "%s", c.caption.c_str());
@@ -133,16 +200,21 @@ void SdlPlatform::draw_controls(const platform::UiDialog& d) {
       }
       case C::Kind::List: {
         const int n = static_cast<int>(c.columns.size());
+        const float room = size.x - ImGui::GetStyle().ScrollbarSize - 2;
+        const std::vector<float> widths = column_widths(c, room);
+        float total = 0;
+        for (float w : widths) total += w + 2 * ImGui::GetStyle().CellPadding.x + 1;
+        // Columns wider than the list together scroll sideways rather than cut.
+        const ImGuiTableFlags sideways = total > room ? ImGuiTableFlags_ScrollX : 0;
         if (n == 0 || !ImGui::BeginTable(c.name.c_str(), n,
-                                         ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY |
+                                         ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY | sideways |
                                              ImGuiTableFlags_Sortable | ImGuiTableFlags_SortTristate,
                                          size))
           break;
         ImGui::TableSetupScrollFreeze(0, 1);
-        for (int i = 0; i < n; ++i) {
-          const float w = i < static_cast<int>(c.column_widths.size()) ? static_cast<float>(c.column_widths[static_cast<size_t>(i)]) : 60.0f;
-          ImGui::TableSetupColumn(c.columns[static_cast<size_t>(i)].c_str(), ImGuiTableColumnFlags_WidthFixed, w);
-        }
+        for (int i = 0; i < n; ++i)
+          ImGui::TableSetupColumn(c.columns[static_cast<size_t>(i)].c_str(), ImGuiTableColumnFlags_WidthFixed,
+                                  widths[static_cast<size_t>(i)]);
         ImGui::TableHeadersRow();
         if (ImGuiTableSortSpecs* sort = ImGui::TableGetSortSpecs(); sort && sort->SpecsDirty) {
           // The engine keeps its own order; the header click is all it needs.
@@ -182,15 +254,37 @@ void SdlPlatform::draw_controls(const platform::UiDialog& d) {
         ImGui::TextUnformatted(c.caption.c_str());
         break;
       }
-      case C::Kind::RadioGroup:
+      case C::Kind::RadioGroup: {
+        // The choices in as many columns as the group's height needs, so that
+        // they stay inside it.
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        if (c.height > 0)
+          ImGui::GetWindowDrawList()->AddRect(ImVec2(at.x, at.y + 7), ImVec2(at.x + size.x, at.y + size.y),
+                                              ImGui::GetColorU32(ImGuiCol_Border));
+        ImGui::SetCursorPosX(origin.x + static_cast<float>(c.x) + 6);
         ImGui::TextUnformatted(c.caption.c_str());
-        for (size_t i = 0; i < c.items.size(); ++i) {
-          ImGui::SetCursorPosX(origin.x + static_cast<float>(c.x) + 8);
-          if (ImGui::RadioButton((c.items[i] + "##" + c.name + std::to_string(i)).c_str(),
-                                 static_cast<int>(i) == c.selected))
+        const float top = origin.y + static_cast<float>(c.y) + ImGui::GetTextLineHeightWithSpacing();
+        const float room = origin.y + static_cast<float>(c.y) + size.y - top - 2;
+        const int n = static_cast<int>(c.items.size());
+        // Rows closer together first, down to the text's own height; then columns.
+        const float tightest = ImGui::GetFontSize() + 2;
+        float row = ImGui::GetFrameHeight();
+        if (c.height > 0 && n > 0) row = std::max(tightest, std::min(row, room / static_cast<float>(n)));
+        const int per_column = c.height > 0 ? std::max(1, static_cast<int>(room / row)) : std::max(n, 1);
+        const int columns = std::max(1, (n + per_column - 1) / per_column);
+        const float column_width = (size.x - 8) / static_cast<float>(columns);
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                            ImVec2(ImGui::GetStyle().FramePadding.x, std::max(0.0f, (row - ImGui::GetFontSize()) / 2)));
+        for (int i = 0; i < n; ++i) {
+          ImGui::SetCursorPos(ImVec2(origin.x + static_cast<float>(c.x) + 8 + column_width * static_cast<float>(i / per_column),
+                                     top + row * static_cast<float>(i % per_column)));
+          const std::string& choice = c.items[static_cast<size_t>(i)];
+          if (ImGui::RadioButton((choice + "##" + c.name + std::to_string(i)).c_str(), i == c.selected))
             item(c.name, std::to_string(i));
         }
+        ImGui::PopStyleVar();
         break;
+      }
       case C::Kind::TrackBar: {
         int value = c.value;
         bool changed = false;
@@ -206,7 +300,9 @@ void SdlPlatform::draw_controls(const platform::UiDialog& d) {
       case C::Kind::ComboBox: {
         ImGui::SetNextItemWidth(size.x);
         const bool chosen = c.selected >= 0 && c.selected < static_cast<int>(c.items.size());
-        if (ImGui::BeginCombo(("##" + c.name).c_str(), chosen ? c.items[static_cast<size_t>(c.selected)].c_str() : "")) {
+        // With nothing of the list chosen, the caption says what is in use.
+        if (ImGui::BeginCombo(("##" + c.name).c_str(),
+                              chosen ? c.items[static_cast<size_t>(c.selected)].c_str() : c.caption.c_str())) {
           for (size_t i = 0; i < c.items.size(); ++i)
             if (ImGui::Selectable((c.items[i] + "##" + std::to_string(i)).c_str(), static_cast<int>(i) == c.selected))
               item(c.name, std::to_string(i));
