@@ -143,7 +143,7 @@ std::vector<InputEvent> SdlPlatform::pump() {
         want_imgui_frames(2);
         ev.kind = Kind::Wheel;
         ev.notches = e.wheel.y;
-        if (ev.notches && !(imgui_ && ImGui::GetIO().WantCaptureMouse)) out.push_back(ev);
+        if (ev.notches && !(imgui_ && mouse_over_imgui())) out.push_back(ev);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -198,6 +198,18 @@ std::vector<InputEvent> SdlPlatform::pump() {
   return out;
 }
 
+bool SdlPlatform::over_imgui_window(float x, float y) const {
+  for (const auto& r : imgui_windows_)
+    if (x >= r[0] && y >= r[1] && x < r[2] && y < r[3]) return true;
+  return false;
+}
+
+bool SdlPlatform::mouse_over_imgui() {
+  int mx = 0, my = 0, cx = -1, cy = -1;
+  SDL_GetMouseState(&mx, &my);
+  return to_client(mx, my, cx, cy) && over_imgui_window(static_cast<float>(cx), static_cast<float>(cy));
+}
+
 // The mouse: over the picture it is the game's, unless an ImGui window there
 // has it; while a popup menu is up, a press anywhere outside the menu goes to
 // the game, which closes the menu and keeps the press. True when the event was
@@ -221,10 +233,13 @@ bool SdlPlatform::take_mouse(const SDL_Event& e, std::vector<InputEvent>& out) {
   ev.button = button_of(b);
   const size_t held = static_cast<size_t>(ev.button);
   const bool on_picture = inside && cy >= picture_top() && cy < picture_top() + 600;
-  const bool imgui_has_it = imgui_ && ImGui::GetIO().WantCaptureMouse;
+  // ImGui's own view of the mouse is as old as its last frame, which may be many
+  // events ago: where its windows were drawn is what counts.
+  const bool imgui_has_it = imgui_ && over_imgui_window(static_cast<float>(cx), static_cast<float>(cy));
   if (kind == Kind::MouseMove) {
-    // ImGui draws a frame for the mouse only where it has something under it.
-    if (!on_picture || imgui_has_it) want_imgui_frames(2);
+    // ImGui draws a frame for the mouse where it has something under it, and
+    // once more when the mouse leaves what it last had under it.
+    if (!on_picture || imgui_has_it || (imgui_ && ImGui::GetIO().WantCaptureMouse)) want_imgui_frames(2);
     if (!imgui_has_it && !box_.open) out.push_back(ev);
     return false;
   }

@@ -67,6 +67,10 @@ void SdlPlatform::draw_ui() {
   if (box_.open) draw_box();
   images_stale_ = false;
   ImGui::Render();
+  imgui_windows_.clear();
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && !w->Hidden && !(w->Flags & ImGuiWindowFlags_ChildWindow))
+      imgui_windows_.push_back({w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y});
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }
 

@@ -72,6 +72,8 @@ class SdlPlatform final : public platform::Platform {
   // Input (input.cpp): the mouse's share and the message box's keys.
   bool take_mouse(const SDL_Event& e, std::vector<platform::InputEvent>& out);
   bool box_key(const SDL_Event& e);
+  bool over_imgui_window(float x, float y) const;
+  bool mouse_over_imgui();
   void draw_dialog();
   void draw_tool_windows();
   // A dialog's controls at their client positions in the current ImGui window.
@@ -106,6 +108,7 @@ class SdlPlatform final : public platform::Platform {
   // is the game's, which closes the menu.
   float popup_left_ = 0, popup_top_ = 0, popup_right_ = 0, popup_bottom_ = 0;
   std::string popup_opened_;  // the menu ImGui was told to open
+  std::vector<std::array<float, 4>> imgui_windows_;  // left, top, right, bottom as last drawn
   std::array<bool, 3> game_pressed_{};  // mouse buttons whose press went to the game
   // A system message box up in the window; answer -1 until it is answered.
   struct Box {
