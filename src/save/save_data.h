@@ -40,6 +40,7 @@ struct SaveData {
   bool system_file_kept = false, recollection_file_kept = false;
   std::string comment_box;   // the list dialog's Edit1
   std::string notice;        // the notice band's text while it is up
+  uint32_t loads = 0;        // games loaded so far: a roll playing inside a command stops at one
   ListDialog list;
 };
 

@@ -247,10 +247,7 @@ bool TForm1::load_slot(int slot, bool silent) {
   stop_looping_sound();
   text.shown = false;
   stop_skip_and_auto(true);
-  if (modes.input_mode == 1) {
-    close_choices();
-    modes.input_mode = 0;
-  }
+  close_screens_for_load();
   ++modes.modal_busy;
   script.running = false;
   system_data_sync(false);

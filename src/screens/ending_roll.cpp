@@ -65,6 +65,8 @@ void play(TForm1& e) {
   Surface& screen = e.platform.screen();
   const Surface& background = e.graphics.surfaces.background;
   int64_t frame = 0;
+  // A game loaded meanwhile (the list opens from the tool strip) ends the roll.
+  const uint32_t loads = e.save.loads;
   for (int64_t y = 0; y < end; y += 2, ++frame) {
     const uint32_t start = e.platform.now_ms();
     bitmap.copy(strip, 0, 0, kStripSource, static_cast<int>(y), kStripWidth, kScreenHeight);
@@ -80,7 +82,7 @@ void play(TForm1& e) {
       screen.copy_rect(background, 0, 0, kStripX, kScreenHeight, 0, 0);
     e.platform.present();
     wait_until(e, start + block.period);
-    if (e.modes.close_request || e.closed()) break;
+    if (e.modes.close_request || e.closed() || e.save.loads != loads) break;
   }
 }
 

@@ -1,7 +1,9 @@
 // The game screens' part of TForm1: their definitions, steps and ticks.
 #include "screens/config_screen.h"
+#include "screens/gallery.h"
 #include "screens/help_screen.h"
 #include "screens/quick_buttons.h"
+#include "screens/recollection.h"
 #include "screens/schedule_map.h"
 #include "screens/selection_tree.h"
 #include "shell/engine.h"
@@ -36,6 +38,17 @@ void TForm1::title_map_click(platform::MouseButton button, int, int) {
 void TForm1::close_title_screens() {
   schedule_map::release(*this);
   help_screen = HelpScreen();
+}
+
+// The tree gives the story layers back before the load replaces them; left up,
+// it would put the old ones back over the loaded game when it closes.
+void TForm1::close_screens_for_load() {
+  close_waiting_choice();
+  close_title_screens();
+  recollection::let_go(*this);
+  gallery::let_go(*this);
+  stop_roll_player();
+  ++save.loads;
 }
 
 // The quick buttons (quick_buttons.cpp) and the configuration screen (config_screen.cpp).

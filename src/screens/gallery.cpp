@@ -528,6 +528,16 @@ void return_from_scene(TForm1& e) {
   e.modes.sleep_counter = 0;
 }
 
+void let_go(TForm1& e) {
+  Gallery& g = e.gallery;
+  if (e.script.replay_mode == 1) e.script.replay_mode = 0;
+  if (!g.open) return;
+  g.replaying = false;
+  set_visible(e, "N1", false);
+  set_visible(e, "N2", false);
+  close_view(e);
+}
+
 void release(Gallery& g) {
   g.open = false;
   g.full_screen = g.scrolling = false;

@@ -85,6 +85,8 @@ void step(TForm1& e);
 void hover(TForm1& e, int x, int y);
 void click(TForm1& e, platform::MouseButton button, int x, int y);
 void return_from_scene(TForm1& e);
+// A load: a replay ends where it is, and the view goes.
+void let_go(TForm1& e);
 void release(Gallery& g);
 
 }  // namespace gallery

@@ -280,21 +280,14 @@ void drop_text_window(TForm1& e) {
   e.text.column = e.text.line = 0;
 }
 
-// A scene left from the menu may be showing a choice; it must not outlive the scene.
-void close_open_choice(TForm1& e) {
-  const int32_t mode = e.modes.input_mode;
-  if (mode == 1 || mode == 2 || mode == 4) e.close_choices();
-  else if (mode == 6) e.close_selection_tree();
-  e.modes.input_mode = 0;
-}
-
 bool start_scene(TForm1& e, int32_t scene) {
   Recollection& r = e.recollection;
   if (!valid_scene(r.list, scene)) return false;
   const std::string& story = r.list.scripts[static_cast<size_t>(scene)];
   if (story.empty()) return false;
   const std::string name = "k_" + story;
-  close_open_choice(e);
+  // A scene left from the menu may be showing a choice; it must not outlive the scene.
+  e.close_waiting_choice();
   e.modes.screen_type = kStory;
   e.script.replay_mode = 2;
   e.script.call_stack.clear();
@@ -632,9 +625,16 @@ void finish_scene(TForm1& e) {
   play_from(e, e.recollection.queue_position + 1);
 }
 
+void let_go(TForm1& e) {
+  Recollection& r = e.recollection;
+  if (r.preview == 1) r.preview = 2;
+  if (e.script.replay_mode == 2) e.script.replay_mode = 0;
+  if (r.open) leave(e);
+}
+
 void return_to_screen(TForm1& e) {
   Recollection& r = e.recollection;
-  close_open_choice(e);
+  e.close_waiting_choice();
   e.script.replay_mode = 0;
   e.reset_script_runtime();
   e.load_script(r.return_name, kRunningScript);

@@ -79,6 +79,8 @@ void tick(TForm1& e);
 // `vend` or "シーンスキップ": the next scene of the queue, or back to the screen.
 void finish_scene(TForm1& e);
 void return_to_screen(TForm1& e);
+// A load: a preview stops, a replay ends where it is, and the screen goes.
+void let_go(TForm1& e);
 
 }  // namespace recollection
 }  // namespace vestra

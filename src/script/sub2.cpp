@@ -451,6 +451,13 @@ void TForm1::close_choices() {
   point_at(*this, nullptr);
 }
 
+void TForm1::close_waiting_choice() {
+  const int32_t mode = modes.input_mode;
+  if (mode == 1 || mode == 2 || mode == 4) close_choices();
+  else if (mode == 6) close_selection_tree();
+  modes.input_mode = 0;
+}
+
 void TForm1::dump_choices(nlohmann::json& out) {
   nlohmann::json items = nlohmann::json::array();
   for (int i = 0; i < choices.count; ++i)

@@ -166,6 +166,9 @@ class TForm1 {
   void choice_click(platform::MouseButton button, int x, int y);
   void move_cursor_to_choice(bool up);
   void close_choices();
+  // Whatever waits for the player's pick (a choice, a click map, the selection
+  // tree) goes, and the input mode with it.
+  void close_waiting_choice();
   void dump_choices(nlohmann::json& out);
 
   // --- graphics (graphics/engine_graphics.cpp) ---
@@ -383,6 +386,9 @@ class TForm1 {
   void close_selection_tree();
   void open_configuration();
   void close_title_screens();
+  // Before a load: every screen up over the game gives back what it borrowed and
+  // goes, a replay ends where it is and a roll stops.
+  void close_screens_for_load();
   // A script load was asked for: sets the E flag paired with a gallery scene of that name.
   void gallery_scene_entered(std::string_view name);
   // A background was set: marks the gallery picture of that upper-cased name as seen.

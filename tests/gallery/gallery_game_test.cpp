@@ -387,6 +387,25 @@ TEST_F(GalleryGame, SceneReplaysComeBackToThePage) {
   EXPECT_EQ(out["S"][0], 1);
 }
 
+// A game loaded during a scene replay ends the replay and lets the view go: the
+// loaded story's `exit` is the story's again, not a way back to the gallery.
+// The replayed scene allows loading (S000 = 0), as story scripts do.
+TEST_F(GalleryGame, ALoadDuringASceneReplayEndsIt) {
+  game["vs_data"]["scene_a"] = "!S000=0\n!V502=V502+1\nA▼\n*vend\n*end\n";
+  play("!S000=0\nまえ▼\n*exit\n!V507=1\n*call scene_a\n*viewer SCENES\n!V500=1\nEND▼\n",
+       "300 key s\n400 item ListView1 0\n500 item Button1\n1000 click 400 300\n2000 click 400 300\n"
+       "4000 dump @open.json\n4100 click 150 140\n5000 dump @replay.json\n"
+       "5100 item SpeedButton4\n5200 item ListView1 0\n5300 item Button1\n6000 dump @loaded.json\n"
+       "6100 click 400 300\n7000 dump @after.json\n");
+  EXPECT_EQ(dump("open.json")["script"]["screen_type"], 6);
+  const auto replay = dump("replay.json"), loaded = dump("loaded.json"), after = dump("after.json");
+  EXPECT_EQ(replay["script"]["replay_mode"], 1);
+  EXPECT_EQ(loaded["script"]["replay_mode"], 0);
+  EXPECT_EQ(loaded["script"]["screen_type"], 0);
+  EXPECT_EQ(after["script"]["screen_type"], 0) << "the story's exit went back to the gallery";
+  EXPECT_EQ(after["V"][507], 1);
+}
+
 // The music room plays thumbnail numbers; NEXT resumes the last music only when
 // nothing plays, PREV stops it; the playing thumbnail pulses.
 TEST_F(GalleryGame, MusicRoomNextAndPrev) {

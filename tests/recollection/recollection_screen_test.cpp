@@ -402,5 +402,26 @@ TEST_F(RecollectionGame, KeysThatSaveOrLoadAreRefusedDuringAReplay) {
   }
 }
 
+// A game loaded during a replay ends the replay: the loaded story's `exit` is
+// the story's again, not the end of a scene that throws the player back into
+// the screen. The replayed script allows loading, as story scripts do.
+TEST_F(RecollectionGame, ALoadDuringAReplayEndsIt) {
+  auto& data = game["vs_data"];
+  data["main"] = "!S000=0\n!S028=1\nまえ\n\\\n*exit\n!V007=1\nあと\n\\\n" + data["main"];
+  data["k_s_a"] = "!S000=0\n!V002=1\n桜の思い出。\n\\\n*vend\n";
+  build();
+  run("300 key s\n400 item ListView1 0\n500 item Button1\n1000 click 400 300\n"
+      "2000 click 400 300\n4500 click 30 175\n4600 click 30 175\n5100 dump @replay.json\n"
+      "5200 item SpeedButton4\n5300 item ListView1 0\n5400 item Button1\n6000 dump @loaded.json\n"
+      "6100 click 400 300\n6600 dump @after.json\n");
+  const auto replay = dump("replay.json"), loaded = dump("loaded.json"), after = dump("after.json");
+  EXPECT_EQ(replay["script"]["replay_mode"], 2);
+  EXPECT_EQ(replay["script"]["name"], "k_S_A");
+  EXPECT_EQ(loaded["script"]["name"], "main");
+  EXPECT_EQ(loaded["script"]["replay_mode"], 0);
+  EXPECT_EQ(after["script"]["screen_type"], 0) << "the story's exit went back to the screen";
+  EXPECT_EQ(after["V"][7], 1);
+}
+
 }  // namespace
 }  // namespace vestra::test

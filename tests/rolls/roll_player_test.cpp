@@ -153,5 +153,34 @@ TEST_F(RollsGame, RollPlayerEndsOnAConfirmedCloseAndAnUnknownBlockDoesNothing) {
   EXPECT_EQ(dump("declined.json")["script"]["screen_type"], 3) << "a declined close goes on";
 }
 
+// A game loaded while a roll plays (the list opens from the tool strip) ends the
+// roll: it draws nothing more over the loaded game, whose script goes on from
+// the slot and not after the roll.
+TEST_F(RollsGame, ALoadStopsTheRollPlayerAndTheEndingRoll) {
+  constexpr Rgb kSaved{255, 0, 0};
+  struct Case {
+    std::string command;
+  } cases[] = {{"*roll R1"}, {"*special 5"}};
+  game["vs_data"]["R1"] = "*GRA PA,0\n*RESET\n*WAIT 30\n*GRA PC,0\n*WAIT 30\n";
+  game["vs_data"]["endroll"] = "30\n*\nA\nB\nC\nD\n*\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::filesystem::remove_all(dir / "game/save");
+    const auto r = play("!S000=0\n*gra SG00,4\nいち\n\\\n" + c.command + "\n!V001=1\nに\n\\\n",
+                        "300 key s\n400 item ListView1 0\n500 item Button1\n1000 click 400 300\n"
+                        "2000 dump @during.json\n2100 item SpeedButton4\n2200 item ListView1 0\n"
+                        "2300 item Button1\n5500 dump @after.json\n5500 shot @after.png\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(dump("during.json")["V"][1], 0) << "the roll was over before the load";
+    const auto after = dump("after.json");
+    EXPECT_EQ(after["V"][1], 0) << "the script went on after the roll";
+    EXPECT_EQ(after["script"]["screen_type"], 0);
+    EXPECT_EQ(after["layers"]["background"], "SG00");
+    const Surface s = shot("after.png");
+    EXPECT_EQ(pixel_at(s, 100, 100), kSaved);
+    EXPECT_EQ(pixel_at(s, 700, 300), kSaved) << "the roll drew over the loaded game";
+  }
+}
+
 }  // namespace
 }  // namespace vestra::test

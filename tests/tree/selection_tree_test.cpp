@@ -287,5 +287,27 @@ TEST_F(SelectionTreeGame, CancelPathsAndAnEmptyTree) {
   EXPECT_EQ(pixel_at(shot("done.png"), 20, 20), kStory);
 }
 
+// A load while the tree shows closes it first: the tree opened again by the
+// loaded story keeps the loaded layers, not those from before the load, and
+// gives them back when it closes. G0 is no part of a slot: it tells the first
+// pass, which changes the background before the tree, from the loaded one.
+TEST_F(SelectionTreeGame, ALoadWhileTheTreeShowsClosesIt) {
+  constexpr Rgb kSaved{128, 0, 0}, kBeforeLoad{0, 128, 0};
+  play("!S000=0\n*gra S800,4\nいち\n\\\n*if (G0=0) *gra S080,4\n!G0=1\n*seltree 0\n*clrb 4\n!V001=1\n\\\n",
+       "500 key s\n600 item ListView1 0\n700 item Button1\n"
+       "1000 click 400 300\n1500 dump @tree.json\n"
+       "1600 key l\n1700 item ListView1 0\n1800 item Button1\n2500 dump @loaded.json\n"
+       "2600 click 400 300\n3000 move 700 565\n3100 click 700 565\n3600 dump @after.json\n3600 shot @after.png\n");
+  const auto tree = dump("tree.json"), loaded = dump("loaded.json"), after = dump("after.json");
+  EXPECT_EQ(tree["script"]["input_mode"], 6);
+  EXPECT_EQ(tree["layers"]["background"], "S080");
+  EXPECT_EQ(loaded["layers"]["background"], "S800");
+  EXPECT_EQ(loaded["script"]["input_mode"], 0);
+  EXPECT_EQ(after["V"][1], 1) << "the tree opened by the loaded story did not close";
+  EXPECT_EQ(after["layers"]["background"], "S800");
+  EXPECT_EQ(pixel_at(shot("after.png"), 600, 100), kSaved) << "not the loaded background";
+  EXPECT_NE(pixel_at(shot("after.png"), 600, 100), kBeforeLoad);
+}
+
 }  // namespace
 }  // namespace vestra::test
