@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/files.h"
@@ -7,6 +8,40 @@
 #include "common/sjis.h"
 
 namespace vestra::platform {
+
+namespace {
+
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return fold(x) == fold(y); });
+}
+
+// The entry of `dir` called `name` but for the case of its letters: the exact
+// spelling when it is there, else the first such entry in name order, else `name`.
+std::string spelling_in(const std::filesystem::path& dir, const std::string& name) {
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(dir / name, ec))) return name;
+  std::string found;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (same_name(entry, name) && (found.empty() || entry < found)) found = entry;
+  }
+  return found.empty() ? name : found;
+}
+
+std::string memory_name(std::string_view key, std::string_view section, std::string_view name) {
+  return sjis::upper(key) + '\0' + sjis::upper(section) + '\0' + sjis::upper(name);
+}
+
+}  // namespace
+
+bool NameLess::operator()(std::string_view a, std::string_view b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(fold(x)) < static_cast<unsigned char>(fold(y));
+  });
+}
 
 std::optional<int32_t> parse_int(std::string_view text) {
   int32_t v = 0;
@@ -119,12 +154,8 @@ std::optional<int32_t> MemoryRegistry::read_int(std::string_view key, std::strin
 std::optional<std::string> MemoryRegistry::read_string(std::string_view key,
                                                        std::string_view section,
                                                        std::string_view name) {
-  auto k = keys_.find(key);
-  if (k == keys_.end()) return std::nullopt;
-  auto s = k->second.find(section);
-  if (s == k->second.end()) return std::nullopt;
-  auto v = s->second.find(name);
-  if (v == s->second.end()) return std::nullopt;
+  auto v = values_.find(memory_name(key, section, name));
+  if (v == values_.end()) return std::nullopt;
   return v->second;
 }
 
@@ -135,7 +166,7 @@ bool MemoryRegistry::write_int(std::string_view key, std::string_view section,
 
 bool MemoryRegistry::write_string(std::string_view key, std::string_view section,
                                   std::string_view name, std::string_view value) {
-  keys_[std::string(key)][std::string(section)][std::string(name)] = std::string(value);
+  values_[memory_name(key, section, name)] = std::string(value);
   return true;
 }
 
@@ -152,11 +183,13 @@ std::optional<std::filesystem::path> IniRegistry::file_for(std::string_view key)
     if (part.empty() || part == "." || part == ".." ||
         part.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
       return std::nullopt;
-    path /= std::string(part);
-    if (cut == std::string_view::npos) break;
+    if (cut == std::string_view::npos) {
+      path /= spelling_in(path, std::string(part) + ".ini");
+      break;
+    }
+    path /= spelling_in(path, std::string(part));
     rest.remove_prefix(cut + 1);
   }
-  path += ".ini";
   return path;
 }
 

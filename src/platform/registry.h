@@ -26,9 +26,17 @@ class Registry {
                             std::string_view name, std::string_view value) = 0;
 };
 
+// Section and value names compare without regard to the case of ASCII letters,
+// as the registry compares them; a map keeps the spelling it was given first.
+// For UTF-8 names: the bytes of other characters are all 0x80 or above.
+struct NameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
 // One section's values, as text.
-using IniSection = std::map<std::string, std::string, std::less<>>;
-using IniFile = std::map<std::string, IniSection, std::less<>>;
+using IniSection = std::map<std::string, std::string, NameLess>;
+using IniFile = std::map<std::string, IniSection, NameLess>;
 
 // The store in memory: headless runs without a settings folder.
 class MemoryRegistry : public Registry {
@@ -43,7 +51,8 @@ class MemoryRegistry : public Registry {
                     std::string_view value) override;
 
  private:
-  std::map<std::string, IniFile, std::less<>> keys_;
+  // By key, section and value name, each upper-cased as Shift-JIS.
+  std::map<std::string, std::string> values_;
 };
 
 // The store on disk: "<root>/<key with '\' as folder separator>.ini", one INI
@@ -63,7 +72,8 @@ class IniRegistry : public Registry {
                     std::string_view value) override;
 
   // The file a key is kept in; nothing for a key that would leave the root
-  // (an empty, "." or ".." component, or one holding '/').
+  // (an empty, "." or ".." component, or one holding '/'). A folder or file
+  // already there under another case of the same letters is the one used.
   std::optional<std::filesystem::path> file_for(std::string_view key) const;
   const std::filesystem::path& root() const { return root_; }
 

@@ -102,6 +102,31 @@ TEST_F(SystemData, TheGBankIsKeptInTheSettings) {
   EXPECT_EQ(fs::file_size(game / "kaiso.dat"), 2640u);
 }
 
+// The store's names match without regard to case, as the registry's do: a game
+// that spells its key and section SOFTWARE\BRINMOOR and ORYX reads and counts the
+// maker-wide clear count of Software/Brinmoor.ini [oryx], and no second file
+// appears beside it.
+TEST_F(SystemData, AGameSpellingTheMakerKeyInCapitalsSharesItsClearCount) {
+  write_text(config / "Software/Brinmoor.ini", "[oryx]\nClear=4\n");
+  const std::string capitals = "TITLE:sys\nGAME_ID:ORYX\nMAKER_REG:SOFTWARE\\BRINMOOR\n";
+  ASSERT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", capitals}, {"main", "\\\n*gameclr\n\\\n"}}}}));
+  auto r = run_headless(game.path(),
+                        "500 dump " + (out / "start.json").string() + "\n1000 click 400 300\n1500 dump " +
+                            (out / "one.json").string() + "\n2000 quit\n",
+                        {"--config-dir", config.path().string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_json(out / "start.json")["S"][100], 4) << "the game's own Clear is the maker's";
+  EXPECT_EQ(read_json(out / "one.json")["S"][100], 5);
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(config.path()))
+    if (e.is_regular_file() && e.path().extension() == ".ini")
+      files.push_back(fs::relative(e.path(), config.path()).string());
+  EXPECT_EQ(files, std::vector<std::string>{"Software/Brinmoor.ini"});
+  const std::string text = read_text(config / "Software/Brinmoor.ini");
+  EXPECT_EQ(text.find("[oryx]"), 0u) << text;
+  EXPECT_NE(text.find("Clear=5\n"), std::string::npos) << text;
+}
+
 // Start-up takes S100 from the game's own Clear; gameclr counts in the
 // maker-wide one and sets E999.
 TEST_F(SystemData, TheClearCountStartsFromTheGameAndGameclrCountsMakerWide) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/sjis.h"
 #include "platform/registry.h"
 #include "support/test_support.h"
@@ -153,6 +155,32 @@ TEST(IniRegistry, ValuesKeepTheirBlanksAndOldFilesReadAsBefore) {
   EXPECT_EQ(reg.read_string("Old", "game", "B"), "a\\b");
   EXPECT_EQ(reg.read_string("Old", "game", "C"), "x\"");
   EXPECT_EQ(reg.read_string("Old", "game", "D"), "\"");
+}
+
+// Keys, sections and value names match without regard to the case of their
+// letters, as the registry's do; a file, section or value keeps the spelling of
+// its first write.
+TEST(IniRegistry, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling) {
+  test::TempDir dir;
+  platform::IniRegistry disk(dir.path());
+  platform::MemoryRegistry memory;
+  for (platform::Registry* reg : {static_cast<platform::Registry*>(&disk), static_cast<platform::Registry*>(&memory)}) {
+    ASSERT_TRUE(reg->write_int("Software\\Brinmoor", "oryx", "Clear", 2));
+    EXPECT_EQ(reg->read_int("SOFTWARE\\BRINMOOR", "ORYX", "clear"), 2);
+    ASSERT_TRUE(reg->write_int("software\\brinmoor", "Oryx", "CLEAR", 3));
+    EXPECT_EQ(reg->read_int("Software\\Brinmoor", "oryx", "Clear"), 3);
+    // A two-byte character's trail byte is no letter: ア (83 41) is not ヂ (83 61).
+    ASSERT_TRUE(reg->write_string("Software\\Brinmoor", "oryx", sjis::lit("ア"), "a"));
+    EXPECT_FALSE(reg->read_string("Software\\Brinmoor", "oryx", sjis::lit("ヂ")));
+  }
+  EXPECT_EQ(test::read_text(dir / "Software/Brinmoor.ini"), "[oryx]\nClear=3\nア=a\n");
+  ASSERT_TRUE(disk.write_int("SOFTWARE\\NewMaker", "Game", "Vol1", 1));
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    if (e.is_regular_file()) files.push_back(std::filesystem::relative(e.path(), dir.path()).string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Software/Brinmoor.ini", "Software/NewMaker.ini"}))
+      << "a new key goes into the folder already there";
 }
 
 TEST(IniRegistry, RefusesKeysThatWouldLeaveItsFolder) {
