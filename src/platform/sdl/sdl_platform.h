@@ -59,6 +59,7 @@ class SdlPlatform final : public platform::Platform {
   void refresh();
   void present_direct(SDL_Surface* surface, bool imgui_frame);
   void present_rendered(bool imgui_frame);
+  void present_scaled_area(const platform::PixelRect& r);
   bool canvas_for(int height);
   void draw_strip();
   bool at_own_size();

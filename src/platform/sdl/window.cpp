@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <imgui.h>
+#include <backends/imgui_impl_sdlrenderer.h>
 
 #include "common/log.h"
 #include "platform/changed_pixels.h"
@@ -123,9 +124,13 @@ void SdlPlatform::present_direct(SDL_Surface* surface, bool imgui_frame) {
 // uploaded; at its own size the client is drawn straight to the window, scaled
 // through a canvas of the client's size.
 void SdlPlatform::present_rendered(bool imgui_frame) {
-  if (!presented_.empty()) {
+  // After the direct path the texture is behind the picture everywhere.
+  const platform::PixelRect area = window_stale_ ? platform::PixelRect{0, 0, 800, 600} : presented_;
+  platform::PixelRect changed;
+  if (!area.empty()) {
     const platform::PixelRect r = platform::copy_changed_pixels(
-        screen_, presented_, reinterpret_cast<uint8_t*>(uploaded_.data()), kClientWidth * 4);
+        screen_, area, reinterpret_cast<uint8_t*>(uploaded_.data()), kClientWidth * 4);
+    changed = r;
     if (!r.empty()) {
       SDL_Rect rect{r.x, r.y, r.width, r.height};
       SDL_UpdateTexture(texture_, &rect, &uploaded_[static_cast<size_t>(r.y) * kClientWidth + r.x], kClientWidth * 4);
@@ -137,11 +142,17 @@ void SdlPlatform::present_rendered(bool imgui_frame) {
   }
   const bool scaled = !at_own_size();
   if (scaled && !canvas_for(client_height())) return;
+  if (scaled && software_ && !imgui_frame && !window_stale_ && !changed.empty()) {
+    present_scaled_area(changed);
+    return;
+  }
   SDL_SetRenderTarget(renderer_, scaled ? canvas_ : nullptr);
   SDL_Rect picture{0, picture_top(), 800, 600};
   SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
   draw_strip();
-  if (imgui_) draw_ui();
+  // Without a new ImGui frame, its last one is drawn again.
+  if (imgui_frame) draw_ui();
+  else if (imgui_ && ImGui::GetDrawData()) ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
   if (scaled) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -152,6 +163,28 @@ void SdlPlatform::present_rendered(bool imgui_frame) {
     SDL_RenderCopy(renderer_, canvas_, &shown, &box);
   }
   SDL_RenderPresent(renderer_);
+}
+
+// The software renderer keeps the scaled window's pixels too: a change of the
+// picture alone is drawn into the canvas and scaled to its own place (a pixel
+// wider all round, for the filter), and only that place is sent to the display.
+void SdlPlatform::present_scaled_area(const platform::PixelRect& r) {
+  SDL_SetRenderTarget(renderer_, canvas_);
+  const SDL_Rect from{r.x, r.y, r.width, r.height}, in_canvas{r.x, r.y + picture_top(), r.width, r.height};
+  SDL_RenderCopy(renderer_, texture_, &from, &in_canvas);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_Rect box;
+  letterbox(box);
+  const int x0 = std::max(in_canvas.x - 1, 0), y0 = std::max(in_canvas.y - 1, 0);
+  const int x1 = std::min(in_canvas.x + in_canvas.w + 1, kClientWidth);
+  const int y1 = std::min(in_canvas.y + in_canvas.h + 1, client_height());
+  const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+  const int dx0 = box.x + x0 * box.w / kClientWidth, dy0 = box.y + y0 * box.h / client_height();
+  const int dx1 = box.x + x1 * box.w / kClientWidth, dy1 = box.y + y1 * box.h / client_height();
+  const SDL_Rect dst{dx0, dy0, dx1 - dx0, dy1 - dy0};
+  SDL_RenderCopy(renderer_, canvas_, &src, &dst);
+  SDL_RenderFlush(renderer_);
+  SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
 }
 
 // The client area drawn at its own size before it is scaled to the window, made
