@@ -1,0 +1,81 @@
+// The demo as a player meets it: the title's buttons, and the read marks that
+// let skipping run through text read before and stop at new text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_support.h"
+
+namespace vestra::test {
+namespace {
+
+// From the title's "はじめから" (300,330-500,370) through the first two pages
+// and the name entry (its defaults accepted): the page of mark 3 shows at 10 s.
+const std::string kIntoTheStory =
+    "2400 click 400 350\n5100 click 400 300\n7000 click 400 300\n8100 item Button1\n";
+// The quick button SKIP: the fifth of the panel at (682, 403), 18 pixels each.
+const std::string kSkipButton = "726 484";
+
+class DemoStory : public ::testing::Test {
+ protected:
+  RunResult play(const std::string& input) {
+    std::string text = input;
+    for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, out.path().string() + "/");
+    return run_headless(VESTRA_DEMO_GAME, text, {"--seed", "1", "--save-dir", saves.path().string()});
+  }
+  nlohmann::json dump(const std::string& name) { return read_json(out / name); }
+
+  TempDir saves, out;
+};
+
+TEST_F(DemoStory, SkippingRunsThroughReadTextAndStopsAtTheFirstNewPage) {
+  // The first time the pages of marks 1, 2, 3 and 5 are read; closing the
+  // window keeps their marks in the system data.
+  auto first = play(kIntoTheStory + "10100 click 400 300\n12500 dump @first.json\n13000 close\n");
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  ASSERT_EQ(dump("first.json")["text"]["page"][1], "「おはよう、太郎くん。今日も早いね」");
+
+  // The second time SKIP on the read page of mark 3 runs past mark 5 (one click
+  // would show it) to the new page of mark 6, where it stops.
+  auto again = play(kIntoTheStory + "10000 dump @read.json\n10500 click " + kSkipButton +
+                    "\n12500 dump @stopped.json\n12600 quit\n");
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_TRUE(dump("read.json")["script"]["mark_already_read"]);
+  const auto stopped = dump("stopped.json");
+  EXPECT_EQ(stopped["script"]["skip_mode"], 0) << "the unread mark 6 ends the skip";
+  EXPECT_FALSE(stopped["script"]["mark_already_read"]);
+  EXPECT_EQ(stopped["text"]["page"][0], "健太");
+  EXPECT_EQ(stopped["text"]["page"][1], "「電車、もうすぐ来るかな」") << "the first page not read before";
+}
+
+// On text never read the SKIP button does not light: a click on it is a click
+// on the story, which turns one page.
+TEST_F(DemoStory, NewTextRefusesTheSkipButton) {
+  auto r = play(kIntoTheStory + "10500 click " + kSkipButton + "\n12500 dump @d.json\n12600 quit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto d = dump("d.json");
+  EXPECT_FALSE(d["script"]["mark_already_read"]);
+  EXPECT_EQ(d["script"]["skip_mode"], 0);
+  EXPECT_EQ(d["text"]["page"][1], "「おはよう、太郎くん。今日も早いね」");
+}
+
+TEST_F(DemoStory, TheTitlesContinueLoadsAGameSavedInTheStory) {
+  // Save the first page in slot 01 (S, then the list), back to the title through
+  // the menu and its question, then "つづきから" (300,380-500,420) and slot 01.
+  auto r = play("2400 click 400 350\n5000 key s\n5200 item ListView1 0\n5300 item Button1\n"
+                "6000 dump @saved.json\n6500 click 400 300 right\n6700 item N17\n7000 click 320 200\n"
+                "9000 dump @title.json\n9500 click 400 400\n9700 dump @list.json\n"
+                "9800 item ListView1 0\n9900 item Button1\n13000 dump @loaded.json\n13100 quit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto saved = dump("saved.json"), title = dump("title.json"), loaded = dump("loaded.json");
+  ASSERT_EQ(saved["text"]["page"][1], "  春の朝。駅のホームには、まだ誰もいない。");
+  EXPECT_EQ(title["script"]["name"], "STITLE");
+  EXPECT_EQ(title["S"][0], 1) << "the title allows loading, not saving";
+  EXPECT_EQ(dump("list.json")["ui"]["dialog"], "TForm9");
+  EXPECT_EQ(loaded["script"]["name"], "main");
+  EXPECT_EQ(loaded["script"]["read_offset"], saved["script"]["read_offset"]);
+  EXPECT_EQ(loaded["text"]["page"], saved["text"]["page"]);
+}
+
+}  // namespace
+}  // namespace vestra::test
