@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the demo's recollection-screen pictures into vs_gra/ as PNG:
 
 ss_kaiso    the screen: seven tabs, the scene grid, the slot panel, ten slot
@@ -8,7 +8,9 @@ ss_kaiso2   the same layout with every control lit
 ss_kaiso_p  page buttons: 25 columns normal, 25 selected; 58 rows per page,
             eight pages, each marked with as many dots as its number
 
-The rectangles are the screen's fixed layout.
+The rectangles are the screen's fixed layout. The lettering (the title, the
+two tabs the demo's sys_flashbak fills, the slot numbers and the buttons' names)
+needs Pillow.
 """
 import os
 import sys
@@ -17,7 +19,9 @@ DEMO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, DEMO)
 from make_text_pictures import write_png  # noqa: E402
 
-TABS = [(18 + 82 * k, 63, 80, 50) for k in range(7)]
+TABS = [(18 + 82 * k, 63, 80, 50) for k in range(2)]  # the demo fills two of the seven
+TAB_NAMES = ["朝と音", "ホーム"]
+BUTTON_NAMES = ["戻る", "再生", "クリア", "名前変更"]
 SLOT_TABS = [(72 + 44 * k, 514, 44, 43) for k in range(10)]
 BUTTONS = [(561, 547, 110, 42), (674, 547, 110, 42), (674, 504, 103, 30), (410, 559, 101, 28)]
 GRID = (18, 148, 496, 352)
@@ -70,7 +74,26 @@ def page_button(x, y):
     return face
 
 
+def letter(name):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from lettering import label, load, save, text_at
+    from PIL import ImageDraw
+    picture = load(name)
+    draw = ImageDraw.Draw(picture)
+    text_at(draw, (18, 16), "回想", 30, (235, 235, 245))
+    text_at(draw, (100, 30), "見た場面をもう一度", 14, (170, 176, 210))
+    for (x, y, w, h), text in zip(TABS, TAB_NAMES):
+        label(draw, (x, y, x + w, y + h), text, 16, (245, 245, 250))
+    for k, (x, y, w, h) in enumerate(SLOT_TABS):
+        label(draw, (x, y, x + w, y + h), str(k + 1), 15, (245, 245, 250))
+    for (x, y, w, h), text in zip(BUTTONS, BUTTON_NAMES):
+        label(draw, (x, y, x + w, y + h), text, 16, (245, 245, 250))
+    save(picture, name)
+
+
 if __name__ == "__main__":
     write_png("ss_kaiso", 800, 600, screen(False))
     write_png("ss_kaiso2", 800, 600, screen(True))
+    letter("ss_kaiso")
+    letter("ss_kaiso2")
     write_png("ss_kaiso_p", 50, 58 * 8, page_button)

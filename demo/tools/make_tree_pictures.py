@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the demo's selection-tree pictures into vs_gra/ as PNG, each a picture
 with its mask beside it:
 
@@ -11,6 +11,8 @@ tr_plate1, tr_plate2    an entry plate (280x32), normal and lit
 tr_cf_base              the confirmation box (408x280), drawn at (196,157)
 tr_cf_y1, tr_cf_y2      yes (a ring), normal and lit (144x40)
 tr_cf_n1, tr_cf_n2      no (a cross), normal and lit (144x40)
+
+The title, the return button and the answers carry their words too (Pillow).
 """
 import os
 import sys
@@ -97,5 +99,34 @@ def main():
     masked("tr_cf_n2", 144, 40, cross((150, 100, 40), (255, 240, 200)), rounded(144, 40))
 
 
+def letter(name, width, box, text, size, colour):
+    """Writes text into the picture half of a written picture-and-mask pair, and
+    makes the mask under it opaque so the words show whole."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from lettering import label, load, save
+    from PIL import ImageDraw
+    picture = load(name)
+    draw = ImageDraw.Draw(picture)
+    label(draw, box, text, size, colour)
+    draw.rectangle((width + box[0], box[1], width + box[2] - 1, box[3] - 1), fill=(240, 240, 240))
+    save(picture, name)
+
+
+def words():
+    # The title plate loses its stripes for the question the tree asks.
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from lettering import load, save
+    from PIL import ImageDraw
+    title = load("trlvl0")
+    ImageDraw.Draw(title).rectangle((2, 2, 297, 27), fill=(120, 90, 40))
+    save(title, "trlvl0")
+    letter("trlvl0", 300, (2, 2, 298, 28), "駅を出て、どこへ行こう？", 17, (255, 240, 200))
+    for n, colour in ((1, (220, 225, 240)), (2, (255, 250, 235))):
+        letter(f"tr_ret{n}", 144, (48, 4, 140, 24), "戻る", 15, colour)
+        letter(f"tr_cf_y{n}", 144, (90, 6, 140, 34), "はい", 15, colour)
+        letter(f"tr_cf_n{n}", 144, (90, 6, 140, 34), "いいえ", 14, colour)
+
+
 if __name__ == "__main__":
     main()
+    words()

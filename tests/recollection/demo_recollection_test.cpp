@@ -44,8 +44,9 @@ TEST(DemoRecollection, PlayedScenesShowReplayAndTheScreenIsLeft) {
   // 0 :MORNING, 1 its heading, 2 TEXT_DEMO ... 7 :STATION, 8 its heading, 9 LAYER_DEMO.
   EXPECT_EQ(open["flags"]["scene"], nlohmann::json::array({1, 2, 8, 9}));
   const Surface s = read_shot(dir / "open.png");
-  EXPECT_EQ(pixel_at(s, 40, 80), (Rgb{220, 150, 60})) << "tab 0 lit";
-  EXPECT_EQ(pixel_at(s, 120, 80), (Rgb{70, 80, 120})) << "tab 1 resting";
+  // Each tab's face above its name (tabs at x 18 and 100, from y 63).
+  EXPECT_EQ(pixel_at(s, 24, 68), (Rgb{220, 150, 60})) << "tab 0 lit";
+  EXPECT_EQ(pixel_at(s, 106, 68), (Rgb{70, 80, 120})) << "tab 1 resting";
 
   const auto replay = read_json(dir / "replay.json");
   EXPECT_EQ(replay["script"]["name"], "k_TEXT_DEMO");
