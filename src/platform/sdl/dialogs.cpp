@@ -258,7 +258,8 @@ void SdlPlatform::draw_controls(const platform::UiDialog& d) {
         // The choices in as many columns as the group's height needs, so that
         // they stay inside it.
         const ImVec2 at = ImGui::GetCursorScreenPos();
-        if (c.height > 0)
+        // A group with a caption is framed; one without is a radio button alone.
+        if (c.height > 0 && !c.caption.empty())
           ImGui::GetWindowDrawList()->AddRect(ImVec2(at.x, at.y + 7), ImVec2(at.x + size.x, at.y + size.y),
                                               ImGui::GetColorU32(ImGuiCol_Border));
         ImGui::SetCursorPosX(origin.x + static_cast<float>(c.x) + 6);
@@ -270,8 +271,13 @@ void SdlPlatform::draw_controls(const platform::UiDialog& d) {
         const float tightest = ImGui::GetFontSize() + 2;
         float row = ImGui::GetFrameHeight();
         if (c.height > 0 && n > 0) row = std::max(tightest, std::min(row, room / static_cast<float>(n)));
-        const int per_column = c.height > 0 ? std::max(1, static_cast<int>(room / row)) : std::max(n, 1);
-        const int columns = std::max(1, (n + per_column - 1) / per_column);
+        int per_column = c.height > 0 ? std::max(1, static_cast<int>(room / row)) : std::max(n, 1);
+        int columns = std::max(1, (n + per_column - 1) / per_column);
+        // Columns only where every choice fits its column; else one column.
+        float widest = 0;
+        for (const auto& choice : c.items) widest = std::max(widest, ImGui::CalcTextSize(choice.c_str()).x);
+        widest += ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
+        if (columns > 1 && (size.x - 8) / static_cast<float>(columns) < widest) columns = 1, per_column = std::max(n, 1);
         const float column_width = (size.x - 8) / static_cast<float>(columns);
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                             ImVec2(ImGui::GetStyle().FramePadding.x, std::max(0.0f, (row - ImGui::GetFontSize()) / 2)));
