@@ -1,0 +1,102 @@
+// Vestra started from the desktop's menu names no game: the game chooser opens
+// in the window on the last game played, Return plays it, Esc leaves.
+#include <gtest/gtest.h>
+
+#include "platform/registry.h"
+#include "shell/game_chooser.h"
+#include "support/game_builder.h"
+#include "support/test_support.h"
+
+// Last: Xlib's macros would break the headers above.
+#include "support/desktop_session.h"
+
+namespace vestra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// vestra with no game folder, from a folder that holds none.
+pid_t spawn_without_a_game(const fs::path& dir, const std::vector<std::string>& env) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  const pid_t pid = spawn({VESTRA_BIN, "--config-dir", (dir / "config").string(), "--save-dir",
+                           (dir / "saves").string()},
+                          env, &fa);
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+class DesktopChooser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (x.name().empty()) GTEST_SKIP() << "Xvfb is not available";
+    d = x.connect();
+    ASSERT_NE(d, nullptr);
+    XSetErrorHandler(ignore_x_errors);
+  }
+  void TearDown() override {
+    if (d) XCloseDisplay(d);
+  }
+  void start() {
+    game.pid = spawn_without_a_game(dir.path(), {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy",
+                                                 "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_GT(game.pid, 0);
+  }
+
+  XServer x;
+  TempDir dir;
+  Display* d = nullptr;
+  Child game;
+};
+
+TEST_F(DesktopChooser, ReturnPlaysTheLastGamePlayed) {
+  const fs::path chosen = dir / "games" / "last";
+  ASSERT_TRUE(build_game(chosen, {{"vs_data", {{"_config", "TITLE:選ばれたゲーム\nGAME_ID:chosen\n"
+                                                            "MAKER_REG:Software\\VestraTest\n"},
+                                               {"main", "こんにちは\n\\\n"}}}}));
+  {
+    platform::IniRegistry store(dir / "config");
+    game_chooser::remember(store, chosen);
+  }
+  start();
+  const Window chooser = wait_for_window(d, "Vestra");
+  ASSERT_NE(chooser, 0u) << "no game chooser: " << read_text(dir / "err.txt");
+  EXPECT_TRUE(windows_named(d, "選ばれたゲーム").empty()) << "the game waits for the player's word";
+  Window main = 0;
+  EXPECT_TRUE(wait_for([&] {
+    press_key(d, chooser, XK_Return);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto w = windows_named(d, "選ばれたゲーム");
+    if (w.size() == 1) main = w[0];
+    return main != 0;
+  })) << "Return did not start the last game: " << read_text(dir / "err.txt");
+  ASSERT_NE(main, 0u);
+  int status = -1;
+  ASSERT_TRUE(close_through_confirmation(d, main, dir.path(), game, status)) << read_text(dir / "err.txt");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_text(dir / "err.txt");
+  platform::IniRegistry store(dir / "config");
+  EXPECT_EQ(game_chooser::last_game(store), chosen) << "still the last game";
+}
+
+TEST_F(DesktopChooser, EscapeLeavesWithoutAGame) {
+  start();
+  const Window chooser = wait_for_window(d, "Vestra");
+  ASSERT_NE(chooser, 0u) << "no game chooser: " << read_text(dir / "err.txt");
+  int status = -1;
+  const pid_t pid = game.pid;
+  ASSERT_TRUE(wait_for([&] {
+    press_key(d, chooser, XK_Escape);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return waitpid(pid, &status, WNOHANG) == pid;
+  })) << read_text(dir / "err.txt");
+  game.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_text(dir / "err.txt");
+  EXPECT_FALSE(fs::exists(dir / "saves" / "save0.dat")) << "no game ran";
+}
+
+}  // namespace
+}  // namespace vestra::test
