@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/pixels.h"
 #include "support/test_support.h"
 
 namespace vestra::test {
@@ -57,6 +58,28 @@ TEST_F(DemoStory, NewTextRefusesTheSkipButton) {
   EXPECT_FALSE(d["script"]["mark_already_read"]);
   EXPECT_EQ(d["script"]["skip_mode"], 0);
   EXPECT_EQ(d["text"]["page"][1], "「おはよう、太郎くん。今日も早いね」");
+}
+
+// F3 shows the help screen over the story: each key's line appears at the foot
+// while the pointer is on it, and a right click goes back to the page.
+TEST_F(DemoStory, F3ExplainsTheControlsAndARightClickGoesBack) {
+  auto r = play(kIntoTheStory + "10500 key F3\n11500 dump @help.json\n11600 shot @rest.png\n"
+                "11700 move 200 46\n11800 shot @hover.png\n12000 click 200 46 right\n13500 dump @back.json\n"
+                "13600 quit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dump("help.json")["script"]["screen_type"], 10);
+  // The explanation line at (9, 552)-(625, 580) is empty until a key is pointed at.
+  const auto ink = [](const Surface& s) {
+    int n = 0;
+    for (int y = 552; y < 580; ++y)
+      for (int x = 9; x < 625; ++x) n += pixel_at(s, x, y).r > 200;
+    return n;
+  };
+  EXPECT_EQ(ink(read_shot(out / "rest.png")), 0);
+  EXPECT_GT(ink(read_shot(out / "hover.png")), 50) << "the first key's explanation";
+  const auto back = dump("back.json");
+  EXPECT_EQ(back["script"]["screen_type"], 0);
+  EXPECT_EQ(back["text"]["page"][1], "「山田太郎」さん。よくある名前だね。") << "the page the help was opened on";
 }
 
 TEST_F(DemoStory, TheTitlesContinueLoadsAGameSavedInTheStory) {
