@@ -34,7 +34,8 @@ class DesktopChooser : public ::testing::Test {
  protected:
   void SetUp() override {
     if (x.name().empty()) GTEST_SKIP() << "Xvfb is not available";
-    d = x.connect();
+    // A busy machine may take a moment before the new server takes clients.
+    wait_for([&] { return (d = x.connect()) != nullptr; }, std::chrono::seconds(20));
     ASSERT_NE(d, nullptr);
     XSetErrorHandler(ignore_x_errors);
   }
