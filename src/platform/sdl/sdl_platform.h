@@ -63,7 +63,7 @@ class SdlPlatform final : public platform::Platform {
   bool canvas_for(int height);
   void draw_strip();
   bool at_own_size();
-  bool imgui_over_picture() const;
+  bool imgui_over(const platform::PixelRect& r) const;
   // The window was exposed, resized or changed mode: everything is drawn again.
   void window_changed();
   void want_imgui_frames(int n) { imgui_frames_ = std::max(imgui_frames_, n); }

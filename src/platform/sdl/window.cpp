@@ -71,17 +71,24 @@ bool SdlPlatform::at_own_size() {
   return w == kClientWidth && h == client_height();
 }
 
-// What ImGui draws over the picture, which must then be drawn with every frame.
-bool SdlPlatform::imgui_over_picture() const {
-  return !ui_.popup.empty() || !ui_.dialog.name.empty() || !ui_.tool.name.empty() ||
-         (picture_top() == 0 && ui_.strip_shown) || box_.open;
+// Whether ImGui's last frame drew anything over this rectangle of the picture,
+// which a change of the picture there then draws over.
+bool SdlPlatform::imgui_over(const platform::PixelRect& r) const {
+  if (r.empty()) return false;
+  const float x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y + picture_top());
+  const float x1 = x0 + static_cast<float>(r.width), y1 = y0 + static_cast<float>(r.height);
+  for (const auto& w : imgui_windows_)
+    if (x0 < w[2] && w[0] < x1 && y0 < w[3] && w[1] < y1) return true;
+  return false;
 }
 
 // Draws what changed since the last frame: nothing at all when neither the
 // picture nor the controls around it did.
 void SdlPlatform::refresh() {
-  const bool imgui_frame =
-      imgui_ && (imgui_frames_ > 0 || window_stale_ || imgui_over_picture() || ImGui::GetIO().WantTextInput);
+  // ImGui draws after a change of the menus or input for it, while a message
+  // box waits or a caret blinks, and where the picture changed under it.
+  const bool imgui_frame = imgui_ && (imgui_frames_ > 0 || window_stale_ || box_.open ||
+                                      ImGui::GetIO().WantTextInput || imgui_over(presented_));
   SDL_Surface* surface = software_ && at_own_size() ? SDL_GetWindowSurface(window_) : nullptr;
   if (surface && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
       surface->format->Bmask == 0xFF) {
