@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/game_builder.h"
 #include "support/pixels.h"
 #include "support/test_support.h"
 
@@ -98,6 +99,34 @@ TEST_F(DemoStory, TheTitlesContinueLoadsAGameSavedInTheStory) {
   EXPECT_EQ(loaded["script"]["name"], "main");
   EXPECT_EQ(loaded["script"]["read_offset"], saved["script"]["read_offset"]);
   EXPECT_EQ(loaded["text"]["page"], saved["text"]["page"]);
+}
+
+// The day planned on the demo's schedule map, played from the demo's own scene
+// over its pictures: each answer goes to its variable and the story tells it.
+TEST(DemoPlan, ThreeAnswersOnTheMapTellTheDay) {
+  TempDir dir;
+  const std::filesystem::path sources = std::filesystem::path(VESTRA_TEST_DATA) / ".." / "demo" / "vs_data";
+  ArchiveSources scripts{{"main", "*call plan_demo\n"}};
+  for (const char* name : {"_config", "plan_demo", "mapctrl"})
+    scripts[name] = read_text(sources / (std::string(name) + ".txt"));
+  ASSERT_TRUE(build_game(dir.path(), {{"vs_data", scripts}}));
+  std::filesystem::copy_file(std::filesystem::path(VESTRA_DEMO_GAME) / "vs_gra.vsa", dir / "vs_gra.vsa",
+                             std::filesystem::copy_options::overwrite_existing);
+  // The map's bars lie at x 190-616, y 430, 480 and 530, 34 high; a step takes
+  // under two seconds to come in.
+  const std::string at = dir.path().string() + "/";
+  auto r = run_headless(dir.path(),
+                        "1600 click 300 300\n4000 dump " + at + "map.json\n4400 click 300 497\n6500 click 300 447\n"
+                        "8800 click 300 547\n11500 dump " + at + "day.json\n11600 quit\n",
+                        {"--seed", "1"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_json(dir / "map.json")["script"]["screen_type"], 4);
+  const auto day = read_json(dir / "day.json");
+  EXPECT_EQ(day["script"]["screen_type"], 0);
+  EXPECT_EQ(day["V"][110], 2);
+  EXPECT_EQ(day["V"][111], 1);
+  EXPECT_EQ(day["V"][112], 3);
+  EXPECT_EQ(day["text"]["page"][1], "  朝は川沿いの道を、のんびり歩いた。") << "the morning as chosen";
 }
 
 }  // namespace
