@@ -72,6 +72,40 @@ void end_movie(TForm1& f) {
   if (was_full) f.enter_full_screen();
 }
 
+// Decodes as much of the movie's sound as the ring has room for.
+void feed_movie_sound(TForm1& f) {
+  SoundState& s = f.sound;
+  if (!s.movie || !s.movie->has_sound()) return;
+  size_t room;
+  {
+    AudioLock lock(f.platform);
+    room = s.movie_ring.update(s.mixer, SoundState::kMovieSlot);
+  }
+  if (room == 0) return;
+  s.movie_block.resize(room * 2);
+  const size_t got = s.movie->read_sound(s.movie_block.data(), room);
+  AudioLock lock(f.platform);
+  s.movie_ring.put(s.mixer, SoundState::kMovieSlot, std::span(s.movie_block).first(got * 2),
+                   got < room);
+}
+
+void start_movie_sound(TForm1& f, std::string_view name) {
+  SoundState& s = f.sound;
+  {
+    AudioLock lock(f.platform);
+    s.mixer.release(SoundState::kMovieSlot);
+    s.names[SoundState::kMovieSlot] = name;
+    if (!s.movie->has_sound() ||
+        !s.movie_ring.start(s.mixer, SoundState::kMovieSlot, SoundState::kDeviceRate,
+                            SoundState::kMovieRingFrames))
+      return;
+  }
+  feed_movie_sound(f);
+  AudioLock lock(f.platform);
+  s.mixer.set_volume(SoundState::kMovieSlot, f.settings.Vol[3]);
+  s.mixer.play(SoundState::kMovieSlot, true);
+}
+
 // Music from the archive (stream state 1) or from an animation's data (2): what
 // played in the music slots goes first, then the first four seconds go in.
 void start_music_stream(TForm1& f, std::string_view name, int32_t state, std::optional<Bytes> bytes) {
@@ -390,14 +424,13 @@ void TForm1::cmd_movie(std::string_view file) {
   }
   sound.movie = sound::Movie::open(real, SoundState::kDeviceRate);
   if (!sound.movie) return;
-  if (sound_device_present)
-    start_slot(*this, SoundState::kMovieSlot, sjis::upper(file), sound.movie->sound(), false,
-               settings.Vol[3]);
+  if (sound_device_present) start_movie_sound(*this, sjis::upper(file));
   sound.movie_countdown = 20;
   modes.modal_busy = 1;
   const uint32_t start = platform.now_ms();
   // The script waits here; the timer ends the movie, or a click does.
   while (sound.movie && !closed()) {
+    if (sound_device_present) feed_movie_sound(*this);
     if (sound.movie->draw_due(platform.now_ms() - start, platform.screen())) platform.present();
     sleep_pumping(10);
   }

@@ -228,4 +228,50 @@ void MusicRing::refill(Mixer& mixer, int slot, MusicStream& stream, int32_t& pla
   }
 }
 
+bool StreamRing::start(Mixer& mixer, int slot, uint32_t rate, size_t frames) {
+  *this = StreamRing{};
+  if (frames == 0 || !mixer.create_buffer(slot, 2, rate, frames)) return false;
+  size_ = frames;
+  return true;
+}
+
+size_t StreamRing::update(Mixer& mixer, int slot) {
+  if (size_ == 0 || mixer.buffer(slot).size() != size_ * 2) return 0;
+  const size_t pos = mixer.position(slot);
+  played_ += (pos + size_ - last_pos_) % size_;
+  last_pos_ = pos;
+  if (played_ >= end_) {
+    mixer.pause(slot);
+    return 0;
+  }
+  // Late: what was not written in time has played as it stood; go on from here.
+  if (written_ < played_) written_ = played_;
+  return end_ == SIZE_MAX ? played_ + size_ - written_ : 0;
+}
+
+void StreamRing::put(Mixer& mixer, int slot, std::span<const int16_t> samples, bool last) {
+  std::span<int16_t> ring = mixer.buffer(slot);
+  if (size_ == 0 || ring.size() != size_ * 2 || end_ != SIZE_MAX) return;
+  const size_t room = played_ + size_ - written_;
+  size_t n = std::min(samples.size() / 2, room);
+  auto write = [&](const int16_t* from, size_t count) {
+    while (count > 0) {
+      const size_t at = written_ % size_, step = std::min(count, size_ - at);
+      int16_t* to = ring.data() + at * 2;
+      if (from) {
+        std::copy_n(from, step * 2, to);
+        from += step * 2;
+      } else {
+        std::fill_n(to, step * 2, int16_t{0});
+      }
+      written_ += step;
+      count -= step;
+    }
+  };
+  write(samples.data(), n);
+  if (!last) return;
+  end_ = written_;
+  write(nullptr, room - n);
+}
+
 }  // namespace vestra::sound

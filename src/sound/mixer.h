@@ -105,4 +105,24 @@ class MusicRing {
   int next_quarter_ = 0;
 };
 
+// A stereo sound decoded while it plays, of a length known only at its end: a
+// looping buffer slot kept filled ahead of the play position, and stopped once
+// the last frame given has played. Every call is made under the output's lock;
+// the decoding between `update` and `put` needs none.
+class StreamRing {
+ public:
+  // Makes the silent ring of `frames` frames in `slot`, not yet playing.
+  bool start(Mixer& mixer, int slot, uint32_t rate, size_t frames);
+  // Follows the play position, stops the slot once the sound has played to its
+  // end, and gives the number of frames that may be written now.
+  size_t update(Mixer& mixer, int slot);
+  // Writes the next frames, at most what `update` gave; `last` marks the end of
+  // the sound, and the rest of the ring is cleared.
+  void put(Mixer& mixer, int slot, std::span<const int16_t> samples, bool last);
+
+ private:
+  size_t size_ = 0, written_ = 0, played_ = 0, last_pos_ = 0;
+  size_t end_ = SIZE_MAX;
+};
+
 }  // namespace vestra::sound

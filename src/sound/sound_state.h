@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "sound/mixer.h"
@@ -43,6 +44,10 @@ struct SoundState {
 
   std::unique_ptr<sound::Movie> movie;
   int32_t movie_countdown = 0;
+  // The movie's sound, decoded while it plays: two seconds ahead at most.
+  static constexpr size_t kMovieRingFrames = 2 * kDeviceRate;
+  sound::StreamRing movie_ring;
+  std::vector<int16_t> movie_block;
 };
 
 }  // namespace vestra

@@ -223,5 +223,49 @@ TEST_F(MixerTest, MusicRingFallsSilentAfterThePlayOnceLoop) {
   for (size_t i = 700; i < 1000; ++i) ASSERT_EQ(heard[2 * i], 0) << "frame " << i;
 }
 
+// A sound of a length learnt only at its end, decoded into the ring as it
+// plays: every frame is heard once, in order, and then the slot stops. It is
+// fed at least once per turn round the ring (chunks shorter than the ring).
+TEST_F(MixerTest, StreamRingPlaysEachFrameOnceAndStopsAfterTheLast) {
+  struct Case {
+    size_t ring, length, chunk;
+  };
+  const Case cases[] = {{50, 237, 7}, {50, 30, 7}, {50, 50, 10}, {50, 100, 49}, {64, 0, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ring " << c.ring << " length " << c.length);
+    Mixer slow(100);
+    StreamRing ring;
+    size_t given = 0;
+    auto feed = [&] {
+      const size_t room = ring.update(slow, 7);
+      std::vector<int16_t> block;
+      for (; block.size() < 2 * room && given < c.length; ++given) {
+        block.push_back(static_cast<int16_t>(given + 1));
+        block.push_back(static_cast<int16_t>(-static_cast<int>(given + 1)));
+      }
+      if (room > 0) ring.put(slow, 7, block, block.size() < 2 * room);
+    };
+    ASSERT_TRUE(ring.start(slow, 7, 100, c.ring));
+    feed();
+    slow.play(7, true);
+    std::vector<int16_t> heard;
+    for (int step = 0; step < 200 && slow.playing(7); ++step) {
+      std::vector<int16_t> out(2 * c.chunk);
+      slow.mix(out.data(), c.chunk);
+      heard.insert(heard.end(), out.begin(), out.end());
+      feed();
+    }
+    EXPECT_FALSE(slow.playing(7));
+    ASSERT_GE(heard.size(), 2 * c.length);
+    for (size_t i = 0; i < c.length; ++i) {
+      ASSERT_EQ(heard[2 * i], static_cast<int16_t>(i + 1)) << "frame " << i;
+      ASSERT_EQ(heard[2 * i + 1], -static_cast<int>(i + 1)) << "frame " << i;
+    }
+    // The ring stops within one chunk of the end, playing only silence there.
+    EXPECT_LE(heard.size(), 2 * (c.length + c.chunk));
+    for (size_t i = 2 * c.length; i < heard.size(); ++i) ASSERT_EQ(heard[i], 0) << "sample " << i;
+  }
+}
+
 }  // namespace
 }  // namespace vestra::sound

@@ -1,0 +1,120 @@
+// Movies read through FFmpeg opened at run time: the loader, the sound track
+// decoded piece by piece, and files whose size or damage must not hold the game.
+#include "sound/movie.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "movie/movie_writer.h"
+#include "sound/ffmpeg_library.h"
+#include "support/test_support.h"
+
+namespace vestra::sound {
+namespace {
+
+TEST(FfmpegLoader, FindsEveryFunctionOrNamesWhatIsMissing) {
+  FfmpegLibrary lib;
+  std::string why;
+  ASSERT_TRUE(load_ffmpeg(ffmpeg_library_names(), lib, why)) << why;
+  EXPECT_NE(lib.avformat_open_input, nullptr);
+  EXPECT_NE(lib.sws_scale, nullptr);
+  EXPECT_NE(lib.swr_convert, nullptr);
+  // The names are the runtime packages' files, not the development links.
+  for (const char* name : ffmpeg_library_names()) EXPECT_NE(std::string(name).find(".so."), std::string::npos) << name;
+
+  std::vector<const char*> names(ffmpeg_library_names().begin(), ffmpeg_library_names().end());
+  names.push_back("libvestra-no-such-library.so.1");
+  FfmpegLibrary none;
+  EXPECT_FALSE(load_ffmpeg(names, none, why));
+  EXPECT_NE(why.find("libvestra-no-such-library.so.1"), std::string::npos) << why;
+  EXPECT_EQ(none.avformat_open_input, nullptr) << "nothing is half loaded";
+}
+
+// Bytes this process has read from files so far.
+uint64_t bytes_read_by_process() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+struct Played {
+  int pictures = 0;
+  std::vector<int16_t> sound;
+};
+
+// Plays the whole movie: pictures every 40 ms of its time, sound 441 frames a step.
+Played play_through(Movie& m) {
+  Played p;
+  Surface out(80, 60);
+  std::vector<int16_t> block(2 * 441);
+  bool sound_ended = !m.has_sound();
+  for (uint32_t ms = 0; ms < 60000 && (!m.pictures_done() || !sound_ended); ms += 10) {
+    if (ms % 40 == 0 && m.draw_due(ms, out)) ++p.pictures;
+    if (!sound_ended) {
+      const size_t got = m.read_sound(block.data(), 441);
+      p.sound.insert(p.sound.end(), block.begin(), block.begin() + static_cast<long>(got * 2));
+      sound_ended = got < 441;
+    }
+  }
+  return p;
+}
+
+TEST(Movie, SoundComesPieceByPieceAsTheWholeTrack) {
+  test::TempDir dir;
+  ASSERT_TRUE(movie_writer::write_movie(dir / "m.avi", 2.0, 10, 250, 20, 20, true));
+  auto m = Movie::open(dir / "m.avi", 44100);
+  ASSERT_TRUE(m);
+  ASSERT_TRUE(m->has_sound());
+  const Played p = play_through(*m);
+  EXPECT_EQ(p.pictures, 20);
+  // Two seconds of a 330 Hz tone at 6000, made mono at 22050 Hz: stereo at
+  // 44100, both sides alike, within a few frames of the resampler's edges. The
+  // converter spreads mono over two sides at -3 dB: 6000 / sqrt(2) = 4243.
+  const size_t frames = p.sound.size() / 2;
+  EXPECT_NEAR(static_cast<double>(frames), 88200.0, 64.0);
+  int peak = 0;
+  size_t crossings = 0;
+  for (size_t i = 0; i + 1 < frames; ++i) {
+    ASSERT_EQ(p.sound[2 * i], p.sound[2 * i + 1]) << "frame " << i;
+    peak = std::max(peak, std::abs(static_cast<int>(p.sound[2 * i])));
+    crossings += (p.sound[2 * i] < 0) != (p.sound[2 * i + 2] < 0);
+  }
+  EXPECT_NEAR(peak, 4243, 60);
+  EXPECT_NEAR(static_cast<double>(crossings), 2 * 330 * 2.0, 8.0);
+}
+
+// A movie followed by 5 GiB that hold nothing (a sparse file): it plays as the
+// same movie without them, and reading stops within a step's budget past its end
+// instead of going through the whole file before the first picture.
+TEST(Movie, AHugeDamagedTailIsNotReadThrough) {
+  test::TempDir dir;
+  ASSERT_TRUE(movie_writer::write_movie(dir / "m.avi", 2.0, 10, 20, 250, 20, true));
+  auto plain = Movie::open(dir / "m.avi", 44100);
+  ASSERT_TRUE(plain);
+  const Played want = play_through(*plain);
+  std::filesystem::copy_file(dir / "m.avi", dir / "big.avi");
+  std::filesystem::resize_file(dir / "big.avi", 5ull << 30);
+
+  const uint64_t before = bytes_read_by_process();
+  auto big = Movie::open(dir / "big.avi", 44100);
+  ASSERT_TRUE(big);
+  EXPECT_LT(bytes_read_by_process() - before, 256u << 20) << "opening reads a bounded part";
+  const Played got = play_through(*big);
+  EXPECT_EQ(got.pictures, want.pictures);
+  EXPECT_EQ(got.sound, want.sound);
+  EXPECT_LT(bytes_read_by_process() - before, 1u << 30);
+  EXPECT_LT(big->bytes_read(), 1u << 30);
+}
+
+}  // namespace
+}  // namespace vestra::sound
