@@ -1,12 +1,64 @@
 #pragma once
 // A 24-bit picture: rows top-down, bytes blue, green, red, each row padded to a
 // multiple of four bytes as device-independent bitmaps are.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <new>
+#include <utility>
 
 namespace vestra {
+
+// Zeroed bytes for pictures. Large ones come from the system as pages that are
+// only made and counted when first written, so a surface the game never draws
+// into costs neither the time to clear it nor resident memory.
+class PixelBuffer {
+ public:
+  PixelBuffer() = default;
+  explicit PixelBuffer(size_t size) { allocate(size); }
+  PixelBuffer(const PixelBuffer& o) : PixelBuffer(o.size_) {
+    if (size_) std::memcpy(data_, o.data_, size_);
+  }
+  PixelBuffer(PixelBuffer&& o) noexcept
+      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+  PixelBuffer& operator=(PixelBuffer o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    return *this;
+  }
+  ~PixelBuffer() { release(); }
+
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  static constexpr size_t kPagedSize = 64 * 1024;
+  void allocate(size_t size) {
+    if (size == 0) return;
+    void* p = size >= kPagedSize
+                  ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                  : std::calloc(size, 1);
+    if (p == MAP_FAILED || p == nullptr) throw std::bad_alloc();
+    data_ = static_cast<uint8_t*>(p);
+    size_ = size;
+  }
+  void release() {
+    if (!data_) return;
+    if (size_ >= kPagedSize)
+      munmap(data_, size_);
+    else
+      std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+  }
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 class Surface {
  public:
@@ -17,7 +69,7 @@ class Surface {
     width_ = width > 0 ? width : 0;
     height_ = height > 0 ? height : 0;
     stride_ = (width_ * 3 + 3) & ~3;
-    pixels_.assign(static_cast<size_t>(stride_) * height_, 0);
+    pixels_ = PixelBuffer(static_cast<size_t>(stride_) * height_);
   }
 
   int width() const { return width_; }
@@ -68,7 +120,7 @@ class Surface {
 
  private:
   int width_ = 0, height_ = 0, stride_ = 0;
-  std::vector<uint8_t> pixels_;
+  PixelBuffer pixels_;
 };
 
 }  // namespace vestra
