@@ -1,0 +1,75 @@
+// The headless start of the demo game to its first dump, as a player's or a
+// test's run starts it (a new process), against a small program that loads the
+// libraries every start needs and does nothing else.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ratio_report.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a program to its end with its output thrown away; its exit status.
+int run(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0)
+    waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&files);
+  return status;
+}
+
+struct Scratch {
+  fs::path dir;
+  Scratch() {
+    char t[] = "/tmp/vestra-startup-XXXXXX";
+    dir = mkdtemp(t) ? fs::path(t) : fs::path();
+    std::ofstream(dir / "first.in") << "0 dump " << (dir / "first.json").string() << "\n0 quit\n";
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+void ReferenceStart(benchmark::State& state) {
+  for (auto _ : state)
+    if (run({VESTRA_STARTUP_REFERENCE}) != 0) state.SkipWithError("the reference failed");
+}
+BENCHMARK(ReferenceStart)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void DemoFirstDump(benchmark::State& state) {
+  Scratch s;
+  for (auto _ : state) {
+    run({VESTRA_BIN, "--headless", "--input", (s.dir / "first.in").string(), VESTRA_DEMO_GAME});
+    if (!fs::exists(s.dir / "first.json")) state.SkipWithError("no dump written");
+    fs::remove(s.dir / "first.json");
+  }
+}
+BENCHMARK(DemoFirstDump)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vestra::bench::run_repeated_with_ratios(argc, argv, 9, {{"DemoFirstDump/real_time", "ReferenceStart/real_time"}});
+}
