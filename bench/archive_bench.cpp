@@ -1,7 +1,9 @@
 // Archive lookups and start-up index reads, each beside a reference measured in
-// the same run: a hash-map lookup of the same upper-case names, and a plain read
-// of the same archive files.
+// the same run: a hash-map lookup of the same upper-case names, and the reads of
+// the demo archives' index bytes alone (open, read the header, read the records,
+// close), the system calls no reader of these files can do without.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -75,23 +77,56 @@ fs::path demo_game() {
   return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "demo-game";
 }
 
-void DemoFilesRead(benchmark::State& state) {
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(demo_game()))
-    if (e.path().extension() == ".vsa") files.push_back(e.path());
-  if (files.empty()) state.SkipWithError("no demo game");
-  for (auto _ : state)
-    for (const auto& f : files) benchmark::DoNotOptimize(read_file(f));
+void open_demo(Archives& a, const fs::path& game) {
+  open_script_archives(a, game);
+  open_remaining_archives(a, GameDefinition{}, {game, "NULL", false});
 }
-BENCHMARK(DemoFilesRead);
+
+// Every index the engine opens, with the bytes it holds.
+struct IndexFile {
+  std::string path;
+  size_t header, bytes;
+};
+
+std::vector<IndexFile> demo_index_files() {
+  Archives a;
+  open_demo(a, demo_game());
+  std::vector<const ArchiveIndex*> all = {&a.script_patch, &a.script, &a.jpeg, &a.music};
+  for (auto* group : {a.graphics.data(), a.effect.data(), a.voice.data()})
+    for (int i = 0; i < 3; ++i) all.push_back(group + i);
+  for (auto& w : a.wave) all.push_back(&w);
+  for (auto& m : a.animation) all.push_back(&m);
+  std::vector<IndexFile> files;
+  for (const ArchiveIndex* x : all) {
+    if (!x->present()) continue;
+    const bool is_a = x->layout == ArchiveLayout::A;
+    const size_t header = is_a ? 4 : 8,
+                 record = is_a ? kLayoutARecordSize : static_cast<size_t>(x->width) + 8;
+    files.push_back({x->path, header, header + static_cast<size_t>(x->count()) * record});
+  }
+  return files;
+}
+
+void DemoIndexBytesRead(benchmark::State& state) {
+  const std::vector<IndexFile> files = demo_index_files();
+  if (files.empty()) state.SkipWithError("no demo game");
+  std::vector<uint8_t> buffer;
+  for (auto _ : state)
+    for (const auto& f : files) {
+      const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+      buffer.resize(f.bytes);
+      benchmark::DoNotOptimize(::pread(fd, buffer.data(), f.header, 0));
+      benchmark::DoNotOptimize(::pread(fd, buffer.data(), f.bytes, 0));
+      ::close(fd);
+    }
+}
+BENCHMARK(DemoIndexBytesRead);
 
 void DemoIndexesOpen(benchmark::State& state) {
   const fs::path game = demo_game();
-  GameDefinition d;
   for (auto _ : state) {
     Archives a;
-    open_script_archives(a, game);
-    open_remaining_archives(a, d, {game, "NULL", false});
+    open_demo(a, game);
     benchmark::DoNotOptimize(a.script.count());
   }
 }
@@ -101,5 +136,5 @@ BENCHMARK(DemoIndexesOpen);
 
 int main(int argc, char** argv) {
   vestra::bench::run_with_ratios(
-      argc, argv, {{"FindMember", "MapLookup"}, {"DemoIndexesOpen", "DemoFilesRead"}});
+      argc, argv, {{"FindMember", "MapLookup"}, {"DemoIndexesOpen", "DemoIndexBytesRead"}});
 }

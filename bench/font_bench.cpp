@@ -1,5 +1,7 @@
 // A page of 100 cached full-width glyphs drawn into an 800x600 surface, against
-// a copy of the same number of cell bytes (100 x 32 x 36 x 3).
+// a copy of the same number of cell bytes (100 x 32 x 36 x 3) and of one
+// surface; and a glyph the full cache cannot keep, against FreeType rendering
+// the same characters.
 #include <benchmark/benchmark.h>
 
 #include "glyph_page_reference.h"
@@ -14,6 +16,7 @@
 
 #include "common/sjis.h"
 #include "common/surface.h"
+#include "text/font_codes.h"
 #include "text/glyph_renderer.h"
 
 namespace {
@@ -59,36 +62,85 @@ BENCHMARK(CachedPage);
 using vestra::bench::SurfaceCopy;
 BENCHMARK(SurfaceCopy);
 
-// One glyph that the cache cannot keep: with the cache full, a new character is
-// rendered from its outline every time.
+// A glyph the cache cannot keep: with the cache full, every call renders a
+// character from its outline. Two characters take turns, so nothing kept from
+// the call before can serve the next.
+uint16_t code_of(const std::string& c) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(c[0]) * 256 + static_cast<uint8_t>(c[1]));
+}
+
+// Fills the cache of `renderer` to its limit with kanji (JIS level 1 from 0x889F
+// on, past the preloaded set) and gives the next two that have ink; none when
+// the cache could not be filled.
+std::vector<std::string> fill_cache(font::GlyphRenderer& renderer) {
+  auto kanji = [](int i) {
+    const int lead = 0x88 + (i + 94) / 188, t = (i + 94) % 188;
+    const int trail = t < 63 ? 0x40 + t : 0x80 + (t - 63);
+    return std::string{static_cast<char>(lead), static_cast<char>(trail)};
+  };
+  int next = 0;
+  for (; renderer.cache_size() < font::kCacheLimit && next < 3000; ++next)
+    renderer.PrepareGlyph(kanji(next));
+  std::vector<std::string> misses;
+  for (; misses.size() < 2 && next < 3000; ++next) {
+    renderer.PrepareGlyph(kanji(next));
+    if (!renderer.coverage_mask().blank()) misses.push_back(kanji(next));
+  }
+  if (renderer.cache_size() < font::kCacheLimit || misses.size() < 2) return {};
+  return misses;
+}
+
+// A glyph the cache cannot keep: with the cache full, every call renders a
+// character from its outline. Two characters take turns, so nothing kept from
+// the call before can serve the next.
 void CacheMiss(benchmark::State& state) {
   font::GlyphSettings settings;
   settings.font_name = sjis::lit("ＭＳ ゴシック");
   font::GlyphRenderer renderer(settings, Surface(), [] { return 0xFFFFFFu; });
   Surface frame(800, 600);
-  auto kanji = [](int i) {
-    const int lead = 0x88 + i / 188, trail = 0x9F + i % 94;  // JIS level 1, past the preloaded set
-    return std::string{static_cast<char>(lead), static_cast<char>(trail)};
-  };
-  for (int i = 0; i < 1000; ++i) renderer.PrepareGlyph(kanji(i));
-  const std::string miss = kanji(1200);
-  if (renderer.cached(static_cast<uint16_t>(static_cast<uint8_t>(miss[0]) * 256 +
-                                            static_cast<uint8_t>(miss[1]))))
-    state.SkipWithError("the glyph is cached");
+  const std::vector<std::string> misses = fill_cache(renderer);
+  if (misses.empty()) {
+    state.SkipWithError("the cache could not be filled");
+    return;
+  }
+  size_t i = 0;
   for (auto _ : state) {
-    renderer.PrepareGlyph(miss);
+    renderer.PrepareGlyph(misses[i++ & 1]);
     renderer.DrawGlyph(frame, 100, 440);
     benchmark::DoNotOptimize(frame.data());
   }
+  if (renderer.cached(code_of(misses[0])) || renderer.cached(code_of(misses[1])))
+    state.SkipWithError("the glyphs were cached");
+}
+
+// Its floor: FreeType loading and rendering the same two characters at the
+// same size, the library call a miss makes.
+void OutlineRender(benchmark::State& state) {
+  font::GlyphSettings settings;
+  settings.font_name = sjis::lit("ＭＳ ゴシック");
+  font::GlyphRenderer renderer(settings, Surface(), [] { return 0xFFFFFFu; });
+  const std::vector<std::string> misses = fill_cache(renderer);
+  if (misses.empty()) {
+    state.SkipWithError("the cache could not be filled");
+    return;
+  }
+  const char32_t u[2] = {font::unicode_of(code_of(misses[0])), font::unicode_of(code_of(misses[1]))};
+  const int ppem = renderer.pixels_per_em();
+  size_t i = 0;
+  for (auto _ : state) {
+    auto g = renderer.faces().render(u[i++ & 1], ppem);
+    benchmark::DoNotOptimize(g);
+  }
 }
 BENCHMARK(CacheMiss);
+BENCHMARK(OutlineRender);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   auto ns = vestra::bench::run_with_ratios(
       argc, argv,
-      {{"CachedPage", "CellBytesCopy"}, {"CachedPage", "SurfaceCopy"}, {"CacheMiss", "SurfaceCopy"}});
+      {{"CachedPage", "CellBytesCopy"}, {"CachedPage", "SurfaceCopy"}, {"CacheMiss", "OutlineRender"}});
   if (ns.count("CachedPage"))
     std::printf("# CachedPage: %.1f us per page of %d glyphs\n", ns["CachedPage"] / 1000.0, kGlyphs);
 }

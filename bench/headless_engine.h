@@ -1,6 +1,7 @@
 #pragma once
-// An engine over the headless platform for benchmarks: a virtual clock that never
+// Engines over the headless platform for benchmarks: a virtual clock that never
 // runs out and a settings store in memory.
+#include <filesystem>
 #include <memory>
 
 #include "platform/headless/headless_platform.h"
@@ -15,6 +16,22 @@ struct HeadlessEngine {
     o.max_ms = 0xFFFFFFFF;
     platform = std::make_unique<headless::HeadlessPlatform>(o);
     engine = std::make_unique<TForm1>(*platform, registry, EngineOptions{});
+  }
+  platform::MemoryRegistry registry;
+  std::unique_ptr<headless::HeadlessPlatform> platform;
+  std::unique_ptr<TForm1> engine;
+};
+
+// The demo game started as a player starts it and played up to its first page
+// of text, where it waits for a click.
+struct DemoEngine {
+  explicit DemoEngine(const std::filesystem::path& game) {
+    headless::Options o;
+    o.max_ms = 0xFFFFFFFF;
+    platform = std::make_unique<headless::HeadlessPlatform>(o);
+    engine = std::make_unique<TForm1>(*platform, registry, EngineOptions{game, {}, 1, false});
+    engine->FormCreate();
+    while (platform->now_ms() < 5000) engine->AppIdle();
   }
   platform::MemoryRegistry registry;
   std::unique_ptr<headless::HeadlessPlatform> platform;

@@ -32,9 +32,14 @@ inline std::map<std::string, double> run_with_ratios(
     }
   } reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  // A benchmark beside more than one reference is named with each: NAME/vs_REF.
+  std::map<std::string, int> uses;
+  for (const auto& pair : pairs) ++uses[pair.first];
   for (const auto& [name, reference] : pairs)
     if (reporter.ns.count(name) && reporter.ns[reference] > 0)
-      std::printf("%s ratio=%.3f\n", name.c_str(), reporter.ns[name] / reporter.ns[reference]);
+      std::printf("%s ratio=%.3f\n",
+                  (uses[name] > 1 ? name + "/vs_" + reference : name).c_str(),
+                  reporter.ns[name] / reporter.ns[reference]);
   return reporter.ns;
 }
 

@@ -1,14 +1,10 @@
-// One idle call and one timer tick of an idle engine, against one copy of an
-// 800x600 surface.
+// One idle call and one timer tick of the engine with the demo game loaded and
+// waiting for a click on its first page, against one copy of an 800x600 surface.
 #include <benchmark/benchmark.h>
 
 #include "ratio_report.h"
 #include "surface_copy_reference.h"
 
-#include <cstring>
-#include <filesystem>
-
-#include "common/surface.h"
 #include "headless_engine.h"
 #include "shell/engine.h"
 
@@ -16,21 +12,17 @@ namespace {
 
 using namespace vestra;
 
-struct IdleEngine : vestra::bench::HeadlessEngine {
-  IdleEngine() { engine->modes.first_start = false; }
-};
-
 using vestra::bench::SurfaceCopy;
 BENCHMARK(SurfaceCopy);
 
 void IdleCall(benchmark::State& state) {
-  IdleEngine e;
+  vestra::bench::DemoEngine e(VESTRA_DEMO_GAME);
   for (auto _ : state) e.engine->AppIdle();
 }
 BENCHMARK(IdleCall);
 
 void TimerTick(benchmark::State& state) {
-  IdleEngine e;
+  vestra::bench::DemoEngine e(VESTRA_DEMO_GAME);
   for (auto _ : state) e.engine->Timer1Timer();
 }
 BENCHMARK(TimerTick);
@@ -38,6 +30,6 @@ BENCHMARK(TimerTick);
 }  // namespace
 
 int main(int argc, char** argv) {
-  vestra::bench::run_with_ratios(argc, argv,
-                                 {{"IdleCall", "SurfaceCopy"}, {"TimerTick", "SurfaceCopy"}});
+  vestra::bench::run_repeated_with_ratios(argc, argv, 5,
+                                          {{"IdleCall", "SurfaceCopy"}, {"TimerTick", "SurfaceCopy"}});
 }

@@ -1,7 +1,7 @@
-// Decoding ten seconds of 44,100 Hz stereo, WADY music and Ogg Vorbis, against a
-// memcpy of the same number of output bytes; and a five-second mono voice from Ogg
-// Vorbis against a memcpy of its decoded bytes and the same sound in the WADY
-// effect coding.
+// Decoding ten seconds of 44,100 Hz stereo, WADY music against a memcpy of the
+// same number of output bytes and Ogg Vorbis against a direct ov_read loop over
+// the same stream; and a five-second mono voice from Ogg Vorbis against the same
+// ov_read loop and the same sound in the WADY effect coding.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+
+#include <vorbis/vorbisfile.h>
 
 #include "ratio_report.h"
 #include "sound/ogg.h"
@@ -62,6 +64,62 @@ void WadyMusicDecode(benchmark::State& state) {
 }
 BENCHMARK(WadyMusicDecode);
 
+// The floor of an Ogg decode: libvorbisfile reading the stream from memory
+// into one buffer of the decoded size, with nothing around it.
+struct MemoryOgg {
+  const vestra::Bytes* bytes;
+  size_t at = 0;
+  static size_t read(void* to, size_t size, size_t n, void* self) {
+    auto& m = *static_cast<MemoryOgg*>(self);
+    const size_t got = std::min(size * n, m.bytes->size() - m.at);
+    std::memcpy(to, m.bytes->data() + m.at, got);
+    m.at += got;
+    return size ? got / size : 0;
+  }
+  static int seek(void* self, ogg_int64_t offset, int whence) {
+    auto& m = *static_cast<MemoryOgg*>(self);
+    const auto base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m.at)
+                                                                  : static_cast<ogg_int64_t>(m.bytes->size());
+    if (base + offset < 0 || base + offset > static_cast<ogg_int64_t>(m.bytes->size())) return -1;
+    m.at = static_cast<size_t>(base + offset);
+    return 0;
+  }
+  static long tell(void* self) { return static_cast<long>(static_cast<MemoryOgg*>(self)->at); }
+};
+
+size_t ov_read_all(const vestra::Bytes& ogg, std::vector<int16_t>& out) {
+  MemoryOgg m{&ogg};
+  OggVorbis_File vf;
+  if (ov_open_callbacks(&m, &vf, nullptr, 0, {&MemoryOgg::read, &MemoryOgg::seek, nullptr, &MemoryOgg::tell}) != 0)
+    return 0;
+  const ogg_int64_t total = ov_pcm_total(&vf, -1);
+  if (total <= 0) {
+    ov_clear(&vf);
+    return 0;
+  }
+  out.resize(static_cast<size_t>(total) * static_cast<size_t>(ov_info(&vf, -1)->channels));
+  size_t got = 0;
+  int section = 0;
+  while (got < out.size()) {
+    const long n = ov_read(&vf, reinterpret_cast<char*>(out.data() + got),
+                           static_cast<int>((out.size() - got) * 2), 0, 2, 1, &section);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n) / 2;
+  }
+  ov_clear(&vf);
+  return got;
+}
+
+void OggVorbisRead(benchmark::State& state) {
+  const auto ogg = *EncodeOgg(ten_seconds(), 0.4f);
+  std::vector<int16_t> out;
+  for (auto _ : state) {
+    if (ov_read_all(ogg, out) == 0) state.SkipWithError("libvorbisfile read nothing");
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(OggVorbisRead);
+
 void OggDecode(benchmark::State& state) {
   const auto ogg = *EncodeOgg(ten_seconds(), 0.4f);
   for (auto _ : state) {
@@ -93,17 +151,6 @@ const Pcm& voice(uint32_t rate) {
   return p;
 }
 
-void VoiceMemcpy(benchmark::State& state) {
-  const Pcm& v = voice(static_cast<uint32_t>(state.range(0)));
-  std::vector<int16_t> out(v.samples.size());
-  for (auto _ : state) {
-    std::memcpy(out.data(), v.samples.data(), v.samples.size() * 2);
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(VoiceMemcpy)->Arg(22050)->Arg(44100);
-
 void VoiceWadyEffectDecode(benchmark::State& state) {
   const auto member = *EncodeWadyEffect(voice(static_cast<uint32_t>(state.range(0))));
   for (auto _ : state) {
@@ -122,14 +169,24 @@ void VoiceOggDecode(benchmark::State& state) {
 }
 BENCHMARK(VoiceOggDecode)->Arg(22050)->Arg(44100);
 
+void VoiceOggVorbisRead(benchmark::State& state) {
+  const auto ogg = *EncodeOgg(voice(static_cast<uint32_t>(state.range(0))), 0.4f);
+  std::vector<int16_t> out;
+  for (auto _ : state) {
+    if (ov_read_all(ogg, out) == 0) state.SkipWithError("libvorbisfile read nothing");
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(VoiceOggVorbisRead)->Arg(22050)->Arg(44100);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   auto ns = vestra::bench::run_with_ratios(argc, argv,
                                            {{"WadyMusicDecode", "MemcpyOutput"},
-                                            {"OggDecode", "MemcpyOutput"},
-                                            {"VoiceOggDecode/22050", "VoiceMemcpy/22050"},
-                                            {"VoiceOggDecode/44100", "VoiceMemcpy/44100"}});
+                                            {"OggDecode", "OggVorbisRead"},
+                                            {"VoiceOggDecode/22050", "VoiceOggVorbisRead/22050"},
+                                            {"VoiceOggDecode/44100", "VoiceOggVorbisRead/44100"}});
   // The same voice beside the effect coding, under names of their own.
   for (const char* rate : {"22050", "44100"}) {
     const std::string ogg = std::string("VoiceOggDecode/") + rate,
