@@ -77,9 +77,11 @@ fs::path demo_game() {
   return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "demo-game";
 }
 
+// With a lookup of its own, as a start of the engine has.
 void open_demo(Archives& a, const fs::path& game) {
-  open_script_archives(a, game);
-  open_remaining_archives(a, GameDefinition{}, {game, "NULL", false});
+  const FileLookup files;
+  open_script_archives(a, game, files);
+  open_remaining_archives(a, GameDefinition{}, {game, "NULL", false}, files);
 }
 
 // Every index the engine opens, with the bytes it holds.

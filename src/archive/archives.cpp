@@ -17,9 +17,9 @@ bool has_media_folder(const ArchiveLocation& location) {
   return !location.media_folder.empty() && location.media_folder != "NULL";
 }
 
-ArchiveIndex open_one(const ArchiveLocation& location, const std::string& file_name,
-                      ArchiveLayout layout, bool fallback) {
-  std::string path = archive_path(location, file_name, fallback);
+ArchiveIndex open_one(const ArchiveLocation& location, const FileLookup& files,
+                      const std::string& file_name, ArchiveLayout layout, bool fallback) {
+  std::string path = archive_path(location, file_name, fallback, files);
   if (path.empty()) {
     ArchiveIndex empty;
     empty.layout = layout;
@@ -35,39 +35,56 @@ std::string numbered(std::string_view stem, int n) {
 }  // namespace
 
 std::string archive_path(const ArchiveLocation& location, std::string_view file_name,
-                         bool fallback) {
-  fs::path local = location.folder.empty() ? fs::path(file_name) : location.folder / file_name;
+                         bool fallback, const FileLookup& files) {
+  fs::path local = files.find(location.folder, file_name);
   if (is_file(local)) return local.string();
   if (!fallback || !has_media_folder(location)) return {};
   // The folder and the name are joined as a path: there are no drive-relative
   // names here, so a bare concatenation would only ever name a wrong file.
-  fs::path media = fs::path(location.media_folder) / file_name;
+  fs::path media = files.find(files.resolve(location.media_folder), file_name);
   return is_file(media) ? media.string() : std::string();
 }
 
-void open_script_archives(Archives& archives, const fs::path& folder) {
-  ArchiveLocation location{folder, {}, false};
-  archives.script = open_one(location, "vs_data.vsa", ArchiveLayout::A, false);
-  archives.script_patch = open_one(location, "vs_data2.vsa", ArchiveLayout::A, false);
+std::vector<ArchiveFile> script_archive_files(Archives& a) {
+  return {{"script archive", "vs_data.vsa", ArchiveLayout::A, false, &a.script},
+          {"script patch archive", "vs_data2.vsa", ArchiveLayout::A, false, &a.script_patch}};
+}
+
+std::vector<ArchiveFile> remaining_archive_files(Archives& a, const GameDefinition& d,
+                                                 bool media_is_optical) {
+  const auto B = ArchiveLayout::B;
+  std::vector<ArchiveFile> out;
+  auto add = [&](std::string family, std::string file, bool fallback, ArchiveIndex& index) {
+    out.push_back({std::move(family), std::move(file), B, fallback, &index});
+  };
+  auto volume = [](std::string_view family, int k) { return std::string(family) + " " + std::to_string(k); };
+  for (int k = 1; k <= 3; ++k)
+    add(volume("graphics volume", k), k == 1 ? "vs_gra.vsa" : numbered("vs_gra", k), k <= d.VSD_GRA,
+        a.graphics[static_cast<size_t>(k - 1)]);
+  add("JPEG archive", "vs_gjp.vsa", d.VSD_GJP != 0, a.jpeg);
+  for (int k = 1; k <= 5; ++k)
+    add(volume("wave archive", k), numbered("vs_wav", k), k <= d.VSD_WAV, a.wave[static_cast<size_t>(k - 1)]);
+  for (int k = 0; k <= 2; ++k)
+    add(volume("effect archive", k), numbered("vs_se", k), k < d.VSD_SE, a.effect[static_cast<size_t>(k)]);
+  for (int k = 1; k <= 3; ++k)
+    add(volume("voice archive", k), numbered("vs_ogg", k), k <= d.VSD_OGG && media_is_optical,
+        a.voice[static_cast<size_t>(k - 1)]);
+  add("music archive", "vs_bgm.vsa", true, a.music);
+  add("animation archive 1", "vs_anim.vsa", d.VSD_ANIM >= 1, a.animation[0]);
+  add("animation archive 2", "vs_anim2.vsa", d.VSD_ANIM >= 2, a.animation[1]);
+  return out;
+}
+
+void open_script_archives(Archives& archives, const fs::path& folder, const FileLookup& files) {
+  const ArchiveLocation location{folder, {}, false};
+  for (const ArchiveFile& f : script_archive_files(archives))
+    *f.index = open_one(location, files, f.file_name, f.layout, f.media_fallback);
 }
 
 void open_remaining_archives(Archives& archives, const GameDefinition& d,
-                             const ArchiveLocation& location) {
-  const auto B = ArchiveLayout::B;
-  for (int k = 1; k <= 3; ++k)
-    archives.graphics[k - 1] =
-        open_one(location, k == 1 ? "vs_gra.vsa" : numbered("vs_gra", k), B, k <= d.VSD_GRA);
-  archives.jpeg = open_one(location, "vs_gjp.vsa", B, d.VSD_GJP != 0);
-  for (int k = 1; k <= 5; ++k)
-    archives.wave[k - 1] = open_one(location, numbered("vs_wav", k), B, k <= d.VSD_WAV);
-  for (int k = 0; k <= 2; ++k)
-    archives.effect[k] = open_one(location, numbered("vs_se", k), B, k < d.VSD_SE);
-  for (int k = 1; k <= 3; ++k)
-    archives.voice[k - 1] =
-        open_one(location, numbered("vs_ogg", k), B, k <= d.VSD_OGG && location.media_is_optical);
-  archives.music = open_one(location, "vs_bgm.vsa", B, true);
-  archives.animation[0] = open_one(location, "vs_anim.vsa", B, d.VSD_ANIM >= 1);
-  archives.animation[1] = open_one(location, "vs_anim2.vsa", B, d.VSD_ANIM >= 2);
+                             const ArchiveLocation& location, const FileLookup& files) {
+  for (const ArchiveFile& f : remaining_archive_files(archives, d, location.media_is_optical))
+    *f.index = open_one(location, files, f.file_name, f.layout, f.media_fallback);
 }
 
 namespace {

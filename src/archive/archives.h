@@ -8,17 +8,20 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/archive.h"
+#include "common/file_lookup.h"
 #include "script/game_definition.h"
 
 namespace vestra {
 
 // Where archives are looked for: the game folder (empty: the current folder)
-// and the media folder that stands in for missing volumes.
+// and the media folder that stands in for missing volumes. Both, and the files
+// in them, are found in any letter case.
 struct ArchiveLocation {
   std::filesystem::path folder;
-  std::string media_folder;  // CDDir without its trailing separator; "NULL" or empty: none
+  std::string media_folder;  // CDDir without its trailing separator, UTF-8; "NULL" or empty: none
   bool media_is_optical = false;
 };
 
@@ -39,17 +42,36 @@ struct MemberRef {
   int32_t member = -1;
 };
 
+// One archive file the engine opens: its family, its file name, its index
+// layout, whether a missing file is looked for in the media folder, and the
+// index in `Archives` it fills.
+struct ArchiveFile {
+  std::string family;  // "script archive", "graphics volume 2", ...
+  std::string file_name;
+  ArchiveLayout layout;
+  bool media_fallback;
+  ArchiveIndex* index;
+};
+
+// The script archive and the patch archive, which are read before the definition.
+std::vector<ArchiveFile> script_archive_files(Archives& archives);
+// Every other archive in start-up order; the definition's volume counts and
+// whether the media folder is an optical disc decide the media fallbacks.
+std::vector<ArchiveFile> remaining_archive_files(Archives& archives, const GameDefinition& definition,
+                                                 bool media_is_optical);
+
 // The script archive, then the patch archive; never from the media folder.
-void open_script_archives(Archives& archives, const std::filesystem::path& folder);
+void open_script_archives(Archives& archives, const std::filesystem::path& folder,
+                          const FileLookup& files);
 // Everything else, in the start-up order; the definition's volume counts decide
 // which missing volumes are looked for in the media folder.
 void open_remaining_archives(Archives& archives, const GameDefinition& definition,
-                             const ArchiveLocation& location);
+                             const ArchiveLocation& location, const FileLookup& files);
 
 // The path an archive is read from: the game folder's file, else the media
 // folder's when `fallback` allows it, else empty.
 std::string archive_path(const ArchiveLocation& location, std::string_view file_name,
-                         bool fallback);
+                         bool fallback, const FileLookup& files);
 
 // Scripts: the patch archive first, then the script archive.
 std::optional<MemberRef> find_script(const Archives& archives, std::string_view name);

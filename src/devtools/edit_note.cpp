@@ -43,11 +43,12 @@ bool save(TForm1& e) {
   const fs::path& source = lists.paths[static_cast<size_t>(d.source)];
   SourceText out = d.text;
   out.lines = with_history(std::move(out.lines), n.notes);
-  if (!rotate_backups(source)) return false;
+  if (!rotate_backups(source, e.files)) return false;
   if (!write_file_atomic(source, script_editor::encode_source(out))) return false;
 
-  const fs::path folder = sjis::to_utf8(e.store.read_developer_string("DBG", "DBG_SCRIPT_PATH", ""));
-  const fs::path log_file = folder / "_EDITLOG.TXT";
+  const fs::path folder =
+      e.files.resolve(sjis::to_utf8(e.store.read_developer_string("DBG", "DBG_SCRIPT_PATH", "")));
+  const fs::path log_file = e.files.find(folder, "_EDITLOG.TXT");
   std::error_code ec;
   std::string old;
   if (fs::exists(log_file, ec)) {
@@ -119,20 +120,24 @@ fs::path backup_path(const fs::path& source, int n) {
   return out;
 }
 
-bool rotate_backups(const fs::path& source) {
+bool rotate_backups(const fs::path& source, FileLookup& files) {
+  const fs::path folder = source.parent_path();
+  auto backup = [&](int n) { return files.find(folder, backup_path(source, n).filename().string()); };
   std::error_code ec;
-  fs::remove(backup_path(source, 5), ec);
+  fs::remove(backup(5), ec);
+  files.forget(folder);
   for (int n = 4; n >= 1; --n) {
-    const fs::path from = backup_path(source, n);
+    const fs::path from = backup(n);
     if (!fs::exists(from, ec)) continue;
-    fs::rename(from, backup_path(source, n + 1), ec);
+    fs::rename(from, backup(n + 1), ec);
+    files.forget(folder);
     if (ec) log("backup ", from.string(), ": ", ec.message());
   }
   // A copy, not a rename: the source stays in place until the new text has been
   // written. Written as every file is, so that a link at the backup's name is replaced.
   if (!fs::exists(source, ec)) return true;
   const auto bytes = read_file(source);
-  if (!bytes || !write_file_atomic(backup_path(source, 1),
+  if (!bytes || !write_file_atomic(backup(1),
                                    {reinterpret_cast<const char*>(bytes->data()), bytes->size()})) {
     log("backup ", source.string(), ": not made; the source is not written");
     return false;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_lookup.h"
 #include "platform/platform.h"
 
 namespace vestra {
@@ -49,8 +50,9 @@ std::vector<std::string> with_history(std::vector<std::string> lines,
 // "X.BK1" ... for the source "X.S".
 std::filesystem::path backup_path(const std::filesystem::path& source, int n);
 // BK4 to BK5 ... BK1 to BK2 (BK5 dropped), then a copy of the source as BK1.
-// False when the copy could not be made; the source is then left alone.
-bool rotate_backups(const std::filesystem::path& source);
+// Backups are found in any letter case and keep the spelling they have. False
+// when the copy could not be made; the source is then left alone.
+bool rotate_backups(const std::filesystem::path& source, FileLookup& files);
 // The edit log's lines with the new entry first: the name padded to 12
 // characters, ": " and the note line. Line ends as the file had them.
 std::string log_with_entry(std::string_view log, std::string_view name, std::string_view note);

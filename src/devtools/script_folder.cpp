@@ -73,7 +73,7 @@ void scan(TForm1& e) {
     // Only the folder now chosen counts: a source of a folder given up on would
     // be found first under the same name.
     lists = {};
-    collect(remembered, lists);
+    collect(e.files.resolve(remembered), lists);
     if (has_config(lists)) return;
     std::string chosen = remembered;
     if (!choose_folder(e, chosen)) return;
@@ -114,9 +114,10 @@ bool folder_control(TForm1& e, std::string_view name, std::string_view value) {
     d.folder = at.string();
     d.entries = subfolders(d.folder);
   } else if (name == "Button1") {
-    // The dialog may name a folder that does not exist yet: it is made.
+    // The dialog may name a folder that does not exist yet: it is made, unless
+    // it is there in another letter case.
     std::error_code ec;
-    if (!d.folder.empty() && !fs::is_directory(d.folder, ec)) {
+    if (!d.folder.empty() && !fs::is_directory(e.files.resolve(d.folder), ec)) {
       fs::create_directories(d.folder, ec);
       if (ec) {
         log("script folder ", d.folder, ": ", ec.message());

@@ -248,9 +248,10 @@ void show(TForm1& e) {
   VariableEditor& v = e.devtools.variables;
   std::error_code ec;
   // The system data is written again from the banks at the next sync.
-  const std::filesystem::path system = e.save_root() / "save0.dat";
+  const std::filesystem::path system = e.save_file("save0.dat");
   if (std::filesystem::exists(system, ec) && !std::filesystem::remove(system, ec))
     log("variable editor: cannot delete ", system.string());
+  e.files.forget(system.parent_path());
   v.open = true;
   redraw(e);
 }

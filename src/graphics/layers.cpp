@@ -436,14 +436,15 @@ bool plain_file_name(std::string_view name) {
 
 void export_background_sets(TForm1& e) {
   std::error_code ec;
-  std::filesystem::create_directories("BMP", ec);
+  const std::filesystem::path folder = e.files.find("BMP");
+  std::filesystem::create_directories(folder, ec);
   for (const SetDefinition& d : e.layers.background_sets.sets) {
     if (!plain_file_name(d.name)) {
       log("_bgset: set name '", sjis::to_utf8(d.name), "' is not a file name; not exported");
       continue;
     }
     set_background(e, "#" + d.name);
-    write_file_atomic(std::filesystem::path("BMP") / (d.name + ".bmp"),
+    write_file_atomic(e.files.find(folder, d.name + ".bmp"),
                       bitmap_file(e.graphics.surfaces.background));
   }
 }

@@ -14,7 +14,7 @@ namespace vestra {
 namespace fs = std::filesystem;
 
 void TForm1::load_recollection_data() {
-  const auto path = save_root() / "kaiso.dat";
+  const auto path = save_file("kaiso.dat");
   save.recollection = RecollectionSlots{};
   if (auto bytes = read_file(path)) {
     save.recollection = parse_recollection(*bytes);

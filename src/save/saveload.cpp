@@ -75,15 +75,17 @@ fs::path TForm1::save_root() {
   }
   // What a write cut short by a crash left behind.
   remove_stale_temporaries(save.root);
-  remove_stale_temporaries(save.root / "save");
+  remove_stale_temporaries(files.find(save.root, "save"));
   return save.root;
 }
 
 fs::path TForm1::slot_path(int slot) {
-  char name[16];
-  std::snprintf(name, sizeof name, "save%02d.dat", slot);
-  return save_root() / "save" / name;
+  char name[24];
+  std::snprintf(name, sizeof name, "save/save%02d.dat", slot);
+  return files.find(save_root(), name);
 }
+
+fs::path TForm1::save_file(std::string_view name) { return files.find(save_root(), name); }
 
 void TForm1::show_notice(std::string_view message, uint32_t ms) {
   constexpr int kTop = 214, kHeight = 52;
@@ -359,7 +361,7 @@ void TForm1::system_data_sync(bool startup) {
   const fs::path root = save_root();
   std::error_code ec;
   fs::create_directories(root, ec);
-  const fs::path path = root / "save0.dat";
+  const fs::path path = save_file("save0.dat");
   SystemRecord file;
   if (!save.system_file_kept && fs::exists(fs::symlink_status(path, ec))) {
     std::string reason;
@@ -378,6 +380,7 @@ void TForm1::system_data_sync(bool startup) {
     } else if (!save.system_file_kept) {
       // Kept for the player rather than overwritten: it may be a newer or foreign file.
       if (auto bad = set_aside(path)) {
+        files.forget(root);
         log("system data ", path.string(), ": ", reason, ": set aside as ", bad->filename().string(),
             " and started afresh");
       } else {
@@ -406,7 +409,7 @@ void TForm1::system_data_sync(bool startup) {
     store.write_setting(numbered_name("GV", i, 2), banks.G(i));
   }
   if (!save.recollection_file_kept)
-    write_if_changed(root / "kaiso.dat", serialize_recollection(save.recollection));
+    write_if_changed(save_file("kaiso.dat"), serialize_recollection(save.recollection));
 }
 
 void TForm1::write_slot_comment(int slot) {

@@ -108,7 +108,9 @@ bool TForm1::list_dialog_control(std::string_view name, std::string_view value) 
     if (has_row) {
       ListRow& row = d.rows[static_cast<size_t>(d.selected)];
       std::error_code ec;
-      fs::remove(slot_path(row.slot), ec);
+      const fs::path path = slot_path(row.slot);
+      fs::remove(path, ec);
+      files.forget(path.parent_path());
       row.cells[1] = " " + sjis::lit("未登録");
       row.cells[2].clear();
       row.cells[3].clear();

@@ -59,7 +59,7 @@ void TForm1::initialise_engine() {
     modes.close_request = true;
     exit_code_ = 2;
   };
-  if (!fs::exists("vs_data.vsa", ec)) game_data_missing("vs_data.vsa");
+  if (!fs::exists(files.find("vs_data.vsa"), ec)) game_data_missing("vs_data.vsa");
   // 6. The two buffers are part of the script state.
   // 7, 8.
   open_script_archives();

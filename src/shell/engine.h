@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "archive/archives.h"
+#include "common/file_lookup.h"
 #include "devtools/script_editor.h"
 #include "devtools/developer_controls.h"
 #include "graphics/effects.h"
@@ -338,7 +339,10 @@ class TForm1 {
   void system_data_sync(bool startup);
   void write_slot_comment(int slot);
   std::filesystem::path save_root();
+  // The slot's file, or the one to write: "save/save%02d.dat" in any letter case.
   std::filesystem::path slot_path(int slot);
+  // A file of the save root ("save0.dat", "kaiso.dat") in any letter case.
+  std::filesystem::path save_file(std::string_view name);
   void show_notice(std::string_view message, uint32_t ms);
   // The save and load list (save/saveload_list.cpp). While it is open it takes
   // the named controls and the keyboard, and the picture gets no input.
@@ -422,6 +426,8 @@ class TForm1 {
   platform::Platform& platform;
   platform::Registry& registry;
   EngineOptions options;
+  // Every file and folder the engine names itself is looked up through this.
+  FileLookup files;
   Archives archives;
   Graphics graphics;
   Layers layers;

@@ -410,7 +410,8 @@ bool TForm1::movie_click() {
 
 void TForm1::cmd_movie(std::string_view file) {
   if (sound.movie) return;
-  const auto name = sound::movie_file(file);
+  auto name = sound::movie_file(file);
+  if (name) name = files.find(name->string());
   std::error_code ec;
   if (!name || !fs::is_regular_file(*name, ec)) return;
   // A link inside the folder may still lead out of it.

@@ -37,7 +37,7 @@ void ShowPanic(TForm1& e) {
   v.panic_frame = frame;
   // Without a readable picture the game is still covered, in black.
   Surface cover(kScreenWidth, kScreenHeight);
-  if (auto bytes = read_file("panic.bmp")) {
+  if (auto bytes = read_file(e.files.find("panic.bmp"))) {
     std::string error;
     if (auto picture = decode_bmp(*bytes, &error)) cover.copy_from(*picture);
     else log("panic.bmp: ", error);

@@ -53,7 +53,7 @@ TEST_F(Families, ScriptsComeFromThePatchArchiveFirst) {
   put(game(), "vs_data.vsa", ArchiveLayout::A, "MAIN");
   put(game(), "vs_data2.vsa", ArchiveLayout::A, "Main");
   Archives a;
-  open_script_archives(a, game());
+  open_script_archives(a, game(), FileLookup{});
   Bytes buffer(64);
   auto n = load_script_member(a, "main", buffer);
   ASSERT_TRUE(n);
@@ -62,7 +62,7 @@ TEST_F(Families, ScriptsComeFromThePatchArchiveFirst) {
 
   // Without the patch archive every lookup falls through to the script archive.
   fs::remove(game() / "vs_data2.vsa");
-  open_script_archives(a, game());
+  open_script_archives(a, game(), FileLookup{});
   EXPECT_FALSE(a.script_patch.present());
   n = load_script_member(a, "MAIN", buffer);
   ASSERT_TRUE(n);
@@ -78,7 +78,7 @@ TEST_F(Families, ScriptArchivesAreNeverTakenFromTheMediaFolder) {
   put(media(), "vs_data.vsa", ArchiveLayout::A);
   put(media(), "vs_data2.vsa", ArchiveLayout::A);
   Archives a;
-  open_script_archives(a, game());
+  open_script_archives(a, game(), FileLookup{});
   EXPECT_FALSE(a.script.present());
   EXPECT_FALSE(a.script_patch.present());
 }
@@ -88,13 +88,13 @@ TEST_F(Families, ImagesComeFromTheJpegArchiveThenTheHighestGraphicsVolume) {
   put(game(), "vs_gra.vsa", B);
   put(game(), "vs_gra3.vsa", B);
   Archives a;
-  open_remaining_archives(a, {}, location());
+  open_remaining_archives(a, {}, location(), FileLookup{});
   auto found = find_image(a, "x");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->archive, &a.graphics[2]);
 
   put(game(), "vs_gjp.vsa", B);
-  open_remaining_archives(a, {}, location());
+  open_remaining_archives(a, {}, location(), FileLookup{});
   found = find_image(a, "X");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->archive, &a.jpeg);
@@ -145,7 +145,7 @@ TEST_F(Families, EachMissingVolumeComesFromTheMediaFolderOnlyWhenItsCountAllows)
     Archives a;
     GameDefinition counts;
     c.count(counts);
-    open_remaining_archives(a, counts, location(true));
+    open_remaining_archives(a, counts, location(true), FileLookup{});
     EXPECT_EQ(source(c.index(a)), from_media) << c.file;
     EXPECT_EQ(c.index(a).path, (media() / c.file).string()) << c.file;
 
@@ -154,15 +154,15 @@ TEST_F(Families, EachMissingVolumeComesFromTheMediaFolderOnlyWhenItsCountAllows)
     fewer.VSD_GRA -= 1, fewer.VSD_WAV -= 1, fewer.VSD_SE -= 1, fewer.VSD_OGG -= 1,
         fewer.VSD_ANIM -= 1;
     if (counts.VSD_GJP) fewer.VSD_GJP = 0;
-    open_remaining_archives(a, fewer, location(true));
+    open_remaining_archives(a, fewer, location(true), FileLookup{});
     EXPECT_EQ(source(c.index(a)), "") << c.file;
     if (c.needs_optical) {
-      open_remaining_archives(a, counts, location(false));
+      open_remaining_archives(a, counts, location(false), FileLookup{});
       EXPECT_EQ(source(c.index(a)), "") << c.file << " off a disc";
     }
     // The game folder's own file always comes first.
     put(game(), c.file, ArchiveLayout::B);
-    open_remaining_archives(a, counts, location(true));
+    open_remaining_archives(a, counts, location(true), FileLookup{});
     EXPECT_EQ(source(c.index(a)), "game/" + std::string(c.file)) << c.file;
     fs::remove(game() / c.file);
   }
@@ -175,7 +175,7 @@ TEST_F(Families, GraphicsVolumeTwoFromTheMediaFolderButNeverVolumeThree) {
   GameDefinition d;
   d.VSD_GRA = 2;
   Archives a;
-  open_remaining_archives(a, d, location());
+  open_remaining_archives(a, d, location(), FileLookup{});
   EXPECT_EQ(source(a.graphics[0]), "game/vs_gra.vsa");
   EXPECT_EQ(source(a.graphics[1]), "media/vs_gra2.vsa");
   EXPECT_FALSE(a.graphics[2].present());
@@ -185,13 +185,13 @@ TEST_F(Families, GraphicsVolumeTwoFromTheMediaFolderButNeverVolumeThree) {
 TEST_F(Families, TheMusicArchiveAlwaysFallsBackAndNoMediaFolderMeansNone) {
   put(media(), "vs_bgm.vsa", ArchiveLayout::B);
   Archives a;
-  open_remaining_archives(a, {}, location());
+  open_remaining_archives(a, {}, location(), FileLookup{});
   EXPECT_EQ(source(a.music), "media/vs_bgm.vsa");
   // The settings' default "NULL" names no folder, even when one of that name exists.
   fs::create_directories(game() / "NULL");
   put(game() / "NULL", "vs_bgm.vsa", ArchiveLayout::B);
-  EXPECT_EQ(archive_path({game(), "NULL", false}, "vs_bgm.vsa", true), "");
-  EXPECT_EQ(archive_path({game(), "", false}, "vs_bgm.vsa", true), "");
+  EXPECT_EQ(archive_path({game(), "NULL", false}, "vs_bgm.vsa", true, FileLookup{}), "");
+  EXPECT_EQ(archive_path({game(), "", false}, "vs_bgm.vsa", true, FileLookup{}), "");
 }
 
 }  // namespace

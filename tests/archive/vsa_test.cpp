@@ -39,7 +39,7 @@ TEST_F(Vsa, ScriptsPackAsNegatedShiftJisLinesAndExtractBackAsText) {
   EXPECT_EQ(r.err, "");
 
   Archives a;
-  open_script_archives(a, dir_.path());
+  open_script_archives(a, dir_.path(), FileLookup{});
   EXPECT_EQ(a.script.names, (std::vector<std::string>{"_CONFIG", "MAIN"}));
   Bytes buffer(256);
   auto n = load_script_member(a, "main", buffer);

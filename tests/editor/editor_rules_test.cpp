@@ -238,15 +238,34 @@ TEST(EditNote, TheEditLogGetsItsNewestEntryFirst) {
 TEST(EditNote, SixBackupsLeaveFiveAndDropTheOldest) {
   TempDir dir;
   const fs::path source = dir / "MAIN.S";
+  FileLookup files;
   for (int save = 0; save < 6; ++save) {
     write_text(source, "version " + std::to_string(save) + "\n");
-    ASSERT_TRUE(edit_note::rotate_backups(source));
+    ASSERT_TRUE(edit_note::rotate_backups(source, files));
   }
   EXPECT_EQ(read_text(source), "version 5\n") << "the source stays where it is";
   for (int n = 1; n <= 5; ++n)
     EXPECT_EQ(read_text(dir / ("MAIN.BK" + std::to_string(n))), "version " + std::to_string(6 - n) + "\n") << n;
   EXPECT_FALSE(fs::exists(dir / "MAIN.BK6"));
   EXPECT_EQ(edit_note::backup_path("/x/y.z.S", 3), fs::path("/x/y.z.BK3"));
+}
+
+// Backups left by a Windows installation in another letter case are the ones rotated.
+TEST(EditNote, BackupsInAnotherLetterCaseAreRotatedAndKeepTheirNames) {
+  TempDir dir;
+  const fs::path source = dir / "main.s";
+  write_text(source, "new\n");
+  write_text(dir / "main.bk1", "one\n");
+  write_text(dir / "Main.Bk5", "five\n");
+  FileLookup files;
+  ASSERT_TRUE(edit_note::rotate_backups(source, files));
+  EXPECT_EQ(read_text(dir / "main.BK1"), "new\n");
+  EXPECT_EQ(read_text(dir / "main.BK2"), "one\n");
+  EXPECT_FALSE(fs::exists(dir / "main.bk1")) << "the old first backup moved on";
+  EXPECT_FALSE(fs::exists(dir / "Main.Bk5")) << "the oldest was dropped";
+  int files_left = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) files_left += entry.is_regular_file();
+  EXPECT_EQ(files_left, 3) << "the source and two backups";
 }
 
 TEST(ScriptFolder, EverySourceBelowTheFolderIsFound) {

@@ -28,7 +28,7 @@ class ScriptStore : public ::testing::Test {
     ASSERT_TRUE(bytes) << error;
     write_text(dir_ / file, std::string(bytes->begin(), bytes->end()));
   }
-  void open() { open_script_archives(engine_.archives, dir_.path()); }
+  void open() { open_script_archives(engine_.archives, dir_.path(), FileLookup{}); }
   std::string image() const {
     return std::string(engine_.script.image.begin(),
                        engine_.script.image.begin() + engine_.script.size);
