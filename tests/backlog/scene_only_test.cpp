@@ -63,8 +63,11 @@ class Panic : public BacklogGame {
       "2000 click 400 300\n2100 shot @b.png\n2100 dump @b.json\n";
 };
 
-TEST_F(Panic, CoversTheGameWithThePictureUntilAClick) {
-  write_text(dir / "panic.bmp", bmp_file(solid_picture(100, 50, {10, 200, 30})));
+// The picture as the game names it, or as a disc or an old installer spells it.
+class PanicPicture : public Panic, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PanicPicture, CoversTheGameWithThePictureUntilAClick) {
+  write_text(dir / GetParam(), bmp_file(solid_picture(100, 50, {10, 200, 30})));
   const auto r = play(kStory, kInput, "RC_MODE=4\n");
   const auto a = dump("a.json");
   ASSERT_TRUE(a["sound"]["slots"][0]["playing"]) << "the voice runs before";
@@ -91,6 +94,8 @@ TEST_F(Panic, CoversTheGameWithThePictureUntilAClick) {
   EXPECT_TRUE(same_picture(shot("b.png"), shot("a.png")));
   EXPECT_EQ(count_lines_with(r.err, "panic.bmp"), 0) << r.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, PanicPicture, ::testing::Values("panic.bmp", "PANIC.BMP", "Panic.Bmp"));
 
 TEST_F(Panic, WithoutThePictureTheGameIsCoveredInBlack) {
   const auto r = play(kStory, kInput, "RC_MODE=4\n");

@@ -50,6 +50,17 @@ TEST_F(MovieGame, AClickAfterTheCountdownEndsItAtOnce) {
   EXPECT_EQ(a["V"][1], 1);
 }
 
+// A film copied from a disc keeps the disc's capitals, in its folder's name too.
+TEST_F(MovieGame, AFileInAnotherLetterCaseIsFound) {
+  std::filesystem::create_directory(dir / "MOVIE");
+  ASSERT_TRUE(movie_writer::write_movie(dir / "MOVIE" / "Op.AVI", 1.0, 5, 250, 20, 20, false));
+  play("*movie movie\\op.avi\n!V001=1\n\\\n", "300 dump @a.json\n");
+  auto a = whole("a.json");
+  EXPECT_TRUE(a["script"]["modal_busy"]);
+  EXPECT_EQ(a["V"][1], 0);
+  EXPECT_EQ(slot(a["sound"], 7)["name"], "MOVIE\\OP.AVI");
+}
+
 TEST_F(MovieGame, FilesThatCannotPlayLeaveTheScriptGoingOn) {
   write_text(dir / "bad.avi", "RIFF this is not a movie at all");
   TempDir other;
