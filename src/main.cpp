@@ -9,8 +9,10 @@
 #include "platform/instance_lock.h"
 #include "platform/registry.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sound_probe.h"
 #include "shell/command_line.h"
 #include "shell/engine.h"
+#include "shell/game_check.h"
 #include "shell/game_chooser.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +76,12 @@ int main(int argc, char** argv) {
   c.config_dir = absolute_from_start(c.config_dir);
   c.save_dir = absolute_from_start(c.save_dir);
   c.input = absolute_from_start(c.input);
+  if (c.check) {
+    if (c.config_dir.empty()) c.config_dir = default_config_dir();
+    const CheckReport report = check_game(c.game_dir, {c.config_dir, c.save_dir, sdl::describe_sound_output()});
+    for (const std::string& line : report.lines) std::puts(line.c_str());
+    return report.will_start ? 0 : 1;
+  }
   std::error_code ec;
   // A player who starts Vestra from the desktop names no folder: the chooser asks.
   const bool ask = !c.headless && !c.game_dir_given && !game_chooser::is_game_folder(c.game_dir);

@@ -98,6 +98,11 @@ std::optional<std::string> from_utf8(std::string_view utf8) {
   return out;
 }
 
+std::string to_file_name(std::string_view s) {
+  std::string utf8 = to_utf8(s);
+  return from_utf8(utf8) == s ? utf8 : std::string(s);
+}
+
 std::string lit(std::string_view utf8) { return from_utf8(utf8).value_or(std::string(utf8)); }
 
 }  // namespace vestra::sjis

@@ -25,6 +25,11 @@ std::string to_utf8(std::string_view sjis);
 // input is not valid UTF-8).
 std::optional<std::string> from_utf8(std::string_view utf8);
 
+// A name the engine holds (a folder from the settings) as the file system spells
+// it, in UTF-8. A name that had no Shift-JIS form, and so was kept as written,
+// stays as it is.
+std::string to_file_name(std::string_view sjis);
+
 // Converts a literal written in UTF-8 source to the engine's Shift-JIS; for the
 // system's own fixed texts, which all have CP932 forms.
 std::string lit(std::string_view utf8);

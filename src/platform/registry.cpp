@@ -100,12 +100,12 @@ std::string unquote(std::string_view v) {
   return unescape(v);
 }
 
-bool valid_name(std::string_view n) {
+}  // namespace
+
+bool valid_ini_name(std::string_view n) {
   return !n.empty() && n.find_first_of("[]=\r\n") == std::string_view::npos &&
          trim(n).size() == n.size();
 }
-
-}  // namespace
 
 IniFile parse_ini(std::string_view text, std::string_view origin) {
   IniFile file;
@@ -212,7 +212,7 @@ bool IniRegistry::write_raw(std::string_view key, std::string_view section,
                             std::string_view name, std::string_view text) {
   auto path = file_for(key);
   std::string sec = sjis::to_utf8(section), nm = sjis::to_utf8(name);
-  if (!path || !valid_name(sec) || !valid_name(nm)) {
+  if (!path || !valid_ini_name(sec) || !valid_ini_name(nm)) {
     log("settings: refused key '", sjis::to_utf8(key), "' section '", sec, "' value '", nm, "'");
     return false;
   }

@@ -96,6 +96,10 @@ class IniRegistry : public Registry {
 IniFile parse_ini(std::string_view text, std::string_view origin);
 std::string format_ini(const IniFile& file);
 
+// Whether a section or value name (UTF-8) can be stored: not empty, no "[]=" or
+// line breaks, no blanks at either end.
+bool valid_ini_name(std::string_view utf8);
+
 // Parses a whole decimal integer (optional sign); nothing for anything else or
 // a value outside 32 bits.
 std::optional<int32_t> parse_int(std::string_view text);

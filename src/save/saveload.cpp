@@ -1,12 +1,13 @@
 // Save slots: writing the running game into a slot file and restoring it, the
 // notice band, where the files live, and the system data sync.
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
+
 #include "common/files.h"
 #include "common/log.h"
 #include "common/sjis.h"
+#include "save/save_root.h"
 #include "save/slot_file.h"
 #include "save/system_file.h"
 #include "script/script_store.h"
@@ -18,25 +19,6 @@ namespace vestra {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The game's identifier names a folder: only letters, digits and "-_." stay, so
-// that no identifier can reach outside the data folder.
-std::string folder_name(std::string_view id) {
-  std::string out;
-  for (char c : id) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '_' || c == '.';
-    out += plain ? c : '_';
-  }
-  if (out.empty() || out.find_first_not_of('.') == std::string::npos) out = "game_" + out;
-  return out;
-}
-
-std::optional<fs::path> data_home() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return fs::path(x);
-  if (const char* h = std::getenv("HOME"); h && *h == '/') return fs::path(h) / ".local" / "share";
-  return std::nullopt;
-}
 
 // The read marks hold bits 0-80000: the file's spare bits never enter the bank.
 void merge_read_marks(BitBank& bank, std::span<const uint8_t> from) {
@@ -63,16 +45,10 @@ fs::path TForm1::save_root() {
   save.root_chosen = true;
   std::error_code ec;
   const fs::path game = fs::current_path(ec);
-  if (!options.save_dir.empty()) {
-    save.root = options.save_dir;
-  } else if (!ec && folder_writable(game)) {
-    save.root = game;
-  } else if (auto home = data_home()) {
-    save.root = *home / "vestra" / folder_name(definition.GAME_ID);
+  const SaveRoot root = choose_save_root(options.save_dir, game, definition.GAME_ID);
+  save.root = root.folder;
+  if (root.game_folder_read_only && save.root != game)
     log("the game folder cannot be written: saves are kept in ", save.root.string());
-  } else {
-    save.root = game;
-  }
   // What a write cut short by a crash left behind.
   remove_stale_temporaries(save.root);
   remove_stale_temporaries(files.find(save.root, "save"));
@@ -233,12 +209,8 @@ bool TForm1::load_slot(int slot, bool silent) {
   // The whole file is taken apart before anything of the running game changes.
   std::string reason;
   std::unique_ptr<SlotRecord> r;
-  if (auto bytes = read_file(path)) r = parse_slot(*bytes, reason);
+  if (auto bytes = read_file(path)) r = parse_slot_of(archives, *bytes, reason);
   else reason = "cannot be read";
-  if (r && !find_script(archives, sjis::upper(r->last_loaded))) {
-    reason = "its script \"" + sjis::to_utf8(r->last_loaded) + "\" is not in the game";
-    r.reset();
-  }
   if (!r) {
     log("save slot ", path.string(), ": ", reason, ": not loaded");
     show_notice(sjis::lit("ロードできませんでした"), 500);

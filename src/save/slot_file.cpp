@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "archive/archives.h"
 #include "common/sjis.h"
 
 namespace vestra {
@@ -191,6 +192,16 @@ std::unique_ptr<SlotRecord> parse_slot(std::span<const uint8_t> in, std::string&
     p.novel = read_i32le(in, L::kBacklogNovel + 4 * i);
   }
   get_raw(in, L::kThumbnail, r->thumbnail);
+  return r;
+}
+
+std::unique_ptr<SlotRecord> parse_slot_of(const Archives& archives, std::span<const uint8_t> image,
+                                          std::string& reason) {
+  auto r = parse_slot(image, reason);
+  if (r && !find_script(archives, sjis::upper(r->last_loaded))) {
+    reason = "its script \"" + sjis::to_utf8(r->last_loaded) + "\" is not in the game";
+    r.reset();
+  }
   return r;
 }
 

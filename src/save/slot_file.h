@@ -17,6 +17,8 @@
 
 namespace vestra {
 
+struct Archives;
+
 namespace slot_layout {
 inline constexpr size_t kDescription = 0, kDescriptionSize = 128;
 inline constexpr size_t kF = 128, kFSize = 128;
@@ -113,6 +115,10 @@ Bytes serialize_slot(const SlotRecord& record);
 // Nothing, with the reason, when the image is not a whole slot file or one of
 // its texts or counts would lead a reader outside its field.
 std::unique_ptr<SlotRecord> parse_slot(std::span<const uint8_t> image, std::string& reason);
+// parse_slot for the game of `archives`: a slot whose script the game does not
+// have (one of another game) is refused too.
+std::unique_ptr<SlotRecord> parse_slot_of(const Archives& archives, std::span<const uint8_t> image,
+                                          std::string& reason);
 
 // The comment field of a description, and a description with a new comment
 // (cut to 30 bytes, NUL and zero filler after it).

@@ -8,8 +8,11 @@ const char* const kUsage =
     "usage: vestra [--config-dir DIR] [--save-dir DIR] [--seed N] [--developer] [GAME_DIR]\n"
     "       vestra --headless [--input FILE] [--config-dir DIR] [--save-dir DIR] [--seed N]\n"
     "              [--max-ms N] [--desktop WxH] [--developer] GAME_DIR\n"
+    "       vestra --check [--config-dir DIR] [--save-dir DIR] [GAME_DIR]\n"
     "Plays the game in GAME_DIR. Without it, the game in the current folder, or else\n"
-    "the one picked in the game chooser, which starts on the last game played.\n";
+    "the one picked in the game chooser, which starts on the last game played.\n"
+    "--check tells what GAME_DIR (default: the current folder) holds and whether the\n"
+    "game will play: exit status 0 when it will start, 1 when it will not.\n";
 
 namespace {
 
@@ -43,6 +46,8 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
       c.headless = true;
     } else if (a == "--developer") {
       c.developer = true;
+    } else if (a == "--check") {
+      c.check = true;
     } else if (a == "--input" || a == "--config-dir" || a == "--save-dir") {
       const std::string* v = value();
       if (!v) return r;
@@ -81,6 +86,8 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
   }
   bool headless_only = !c.input.empty() || c.max_ms != 600000;
   if (!c.headless && headless_only) r.error = "--input and --max-ms need --headless";
+  if (c.check && (c.headless || c.developer || c.seed || headless_only))
+    r.error = "--check takes only --config-dir, --save-dir and the game folder";
   return r;
 }
 

@@ -11,7 +11,7 @@
 namespace vestra {
 
 struct CommandLine {
-  bool help = false, version = false, headless = false, developer = false;
+  bool help = false, version = false, headless = false, developer = false, check = false;
   std::filesystem::path game_dir = ".";
   bool game_dir_given = false;
   std::filesystem::path config_dir, save_dir, input;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/files.h"
+#include "common/file_lookup.h"
 #include "common/log.h"
 #include "common/sjis.h"
 
@@ -30,13 +31,7 @@ fs::path tidy(const fs::path& folder) {
 
 bool is_game_folder(const fs::path& folder) {
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (name == "vs_data.vsa" && it->is_regular_file(ec)) return true;
-  }
-  return false;
+  return fs::is_regular_file(FileLookup().find(folder, "vs_data.vsa"), ec);
 }
 
 std::optional<fs::path> last_game(platform::Registry& store) {
