@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/command_line.h"
 #include "support/game_builder.h"
 #include "support/test_support.h"
 
@@ -182,6 +183,19 @@ TEST_F(Check, DamagedFilesAreListed) {
   EXPECT_EQ(count_lines_with(r.out, "save05.dat"), 0) << "a slot of the right size is not damaged:\n" << r.out;
   EXPECT_TRUE(has_line(lines, "Save slots: 3, 5")) << r.out;
   EXPECT_TRUE(has_line(lines, "  not opened by the game: vs_data9.vsa")) << r.out;
+}
+
+TEST(CheckCommandLine, TakesTheSettingsAndSaveFoldersAndNothingThatPlays) {
+  const auto ok = parse_command_line({"--check", "--config-dir", "c", "--save-dir", "s", "game"});
+  EXPECT_EQ(ok.error, "");
+  EXPECT_TRUE(ok.line.check);
+  EXPECT_EQ(ok.line.game_dir, "game");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--check", "--headless", "game"}, {"--check", "--seed", "1"},
+        {"--check", "--developer"}, {"--check", "--headless", "--max-ms", "5", "game"}})
+    EXPECT_EQ(parse_command_line(args).error, "--check takes only --config-dir, --save-dir and the game folder")
+        << args[1];
+  EXPECT_NE(std::string(kUsage).find("vestra --check"), std::string::npos);
 }
 
 }  // namespace
