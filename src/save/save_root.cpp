@@ -1,5 +1,6 @@
 #include "save/save_root.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -32,6 +33,12 @@ std::optional<fs::path> data_home() {
 }
 
 }  // namespace
+
+std::string slot_file_name(int slot) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d", slot);
+  return std::string("save/save") + digits + ".dat";
+}
 
 SaveRoot choose_save_root(const fs::path& save_dir, const fs::path& game, std::string_view game_id) {
   if (!save_dir.empty()) return {save_dir, false};

@@ -55,11 +55,7 @@ fs::path TForm1::save_root() {
   return save.root;
 }
 
-fs::path TForm1::slot_path(int slot) {
-  char name[24];
-  std::snprintf(name, sizeof name, "save/save%02d.dat", slot);
-  return files.find(save_root(), name);
-}
+fs::path TForm1::slot_path(int slot) { return files.find(save_root(), slot_file_name(slot)); }
 
 fs::path TForm1::save_file(std::string_view name) { return files.find(save_root(), name); }
 

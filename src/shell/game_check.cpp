@@ -118,11 +118,12 @@ void Check::open_archive(const ArchiveFile& f, const ArchiveLocation& location) 
   *f.index = read_archive_index(path, f.layout);
   const ArchiveIndex& index = *f.index;
   const int64_t size = regular_size(path);
+  // Packed pictures carry their own lengths: only where they start must lie in the file.
+  const auto& volumes = archives_.graphics;
+  const bool whole = std::none_of(volumes.begin(), volumes.end(), [&](const ArchiveIndex& v) { return &v == f.index; });
   size_t outside = 0;
   for (int32_t i = 0; i < index.count(); ++i) {
     const int64_t at = index.offsets[static_cast<size_t>(i)], length = index.sizes[static_cast<size_t>(i)];
-    // Pictures carry their own lengths: only where they start must lie in the file.
-    const bool whole = f.family.rfind("graphics", 0) != 0;
     if (at < 0 || at > size || (whole && (length < 0 || at + length > size))) ++outside;
   }
   std::string layout = f.layout == ArchiveLayout::A ? "layout A" : "layout B, names of " + std::to_string(index.width) + " bytes";
@@ -198,9 +199,7 @@ void Check::tell_saves() {
   line(where);
   std::vector<std::string> slots;
   for (int slot = 1; slot <= 99; ++slot) {
-    char name[24];
-    std::snprintf(name, sizeof name, "save/save%02d.dat", slot);
-    const fs::path path = files_.find(root.folder, name);
+    const fs::path path = files_.find(root.folder, slot_file_name(slot));
     if (regular_size(path) < 0) continue;
     slots.push_back(std::to_string(slot));
     std::string reason;

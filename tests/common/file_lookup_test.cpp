@@ -76,11 +76,8 @@ TEST(FileLookup, AFolderIsListedOnceForAllItsLookups) {
   fs::create_directories(dir / "SAVE");
   write_text(dir / "SAVE" / "SAVE07.DAT", "x");
   FileLookup files;
-  for (int slot = 1; slot <= 99; ++slot) {
-    char name[24];
-    std::snprintf(name, sizeof name, "save/save%02d.dat", slot);
-    files.find(dir.path(), name);
-  }
+  for (int slot = 1; slot <= 99; ++slot)
+    files.find(dir.path(), std::string(slot < 10 ? "save/save0" : "save/save") + std::to_string(slot) + ".dat");
   EXPECT_EQ(files.find(dir.path(), "save/save07.dat"), dir / "SAVE" / "SAVE07.DAT");
   EXPECT_EQ(files.listings_read(), 2u) << "the game folder once, for SAVE, and SAVE once";
   // Names that exist as asked need no listing at all.

@@ -153,6 +153,32 @@ TEST_F(Check, AGameWithoutMainWillNotStart) {
   EXPECT_EQ(lines.back(), "The game will not start: the script archives hold no script main");
 }
 
+// The media folder the settings name stands in for the first picture archive
+// when the definition allows it, and the check says where each came from.
+TEST_F(Check, AVolumeFromTheMediaFolderIsToldWithItsPath) {
+  const fs::path game = dir / "game", disc = dir / "Disc";
+  for (const char* counts : {"VSD_GRA:1\n", ""}) {
+    SCOPED_TRACE(counts);
+    fs::remove_all(game);
+    fs::remove_all(disc);
+    ASSERT_TRUE(build_game(game, {{"vs_data", {{"_config", std::string("GAME_ID:g\nMAKER_REG:Software\\T\n") + counts},
+                                               {"main", "x\n"}}}}));
+    fs::create_directories(disc);
+    fs::rename(game / "vs_gra.vsa", disc / "VS_GRA.VSA");
+    write_text(dir / "config" / "Software" / "T.ini", "[g]\nCDDir=" + (dir / "DISC").string() + "\\\n");
+    auto r = check(game);
+    EXPECT_TRUE(has_line(lines, "Media folder: " + (dir / "DISC").string())) << r.out;
+    if (*counts) {
+      EXPECT_EQ(r.exit_code, 0) << r.out;
+      EXPECT_EQ(count_lines_with(r.out, "  graphics volume 1: " + (disc / "VS_GRA.VSA").string() + ", layout B"), 1)
+          << r.out;
+    } else {
+      EXPECT_EQ(r.exit_code, 1) << r.out;
+      EXPECT_EQ(lines.back(), "The game will not start: cannot read the game data: no vs_gra.vsa in " + game.string());
+    }
+  }
+}
+
 // Damaged files are listed one a line; they do not keep the game from starting.
 TEST_F(Check, DamagedFilesAreListed) {
   ASSERT_TRUE(build_game(dir / "game",
