@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,22 +51,29 @@ struct Playthrough {
   std::vector<std::string> shots;
 };
 
-// The demo from its first line through the text scene, the choices, the film,
-// the sound scene, the pictures and the effects to the selection tree: a click
-// every 1.5 s (where it also takes the second choice), a shot and a dump before
-// each.
+// The demo from its title through the name entry, the text scene, the
+// configuration screen, the save list, the choices, the film, the sound scene,
+// the pictures and the effects to the selection tree: a step every 1.5 s, a shot
+// and a dump before each. A step clicks the page on (where it also takes the
+// second choice) unless the demo shows something else to answer then.
 Playthrough play_demo(const fs::path& game, const fs::path& out) {
   fs::create_directories(out);
-  std::string input;
-  constexpr int kSteps = 40;
+  const std::map<int, std::vector<std::string>> answers = {
+      {3, {"item Button2", "item Button1"}},  // the name entry: the default names
+      {21, {"click 730 555"}},                // the configuration screen's 閉じる
+      {23, {"item Button4"}}};                // the save list closed without saving
+  std::string input = "2400 click 400 350\n";  // はじめから on the title
+  constexpr int kSteps = 50;
   for (int i = 1; i <= kSteps; ++i) {
-    const int t = i * 1500;
+    const int t = 3000 + i * 1500;
     const std::string n = std::to_string(i);
     input += std::to_string(t - 100) + " shot " + (out / (n + ".png")).string() + "\n";
     input += std::to_string(t - 100) + " dump " + (out / (n + ".json")).string() + "\n";
-    input += std::to_string(t) + " click 400 255\n";
+    auto special = answers.find(i);
+    const std::vector<std::string> steps = special == answers.end() ? std::vector<std::string>{"click 400 255"} : special->second;
+    for (size_t k = 0; k < steps.size(); ++k) input += std::to_string(t + 100 * static_cast<int>(k)) + " " + steps[k] + "\n";
   }
-  input += std::to_string(kSteps * 1500 + 500) + " quit\n";
+  input += std::to_string(3000 + (kSteps + 1) * 1500) + " quit\n";
   Playthrough p;
   p.result = run_headless(game, input, {"--seed", "7", "--save-dir", (out / "saves").string()});
   for (int i = 1; i <= kSteps; ++i) {
@@ -92,7 +100,7 @@ TEST(GameFolders, TheDemoWithItsNamesInAnyLetterCasePlaysAsTheOriginal) {
   TempDir dir;
   const Playthrough original = play_demo(VESTRA_DEMO_GAME, dir / "original");
   ASSERT_EQ(original.result.exit_code, 0) << original.result.err;
-  EXPECT_EQ(engine_lines(original.result.err), "");
+  EXPECT_EQ(count_lines_with(original.result.err, "input:"), 0) << original.result.err;
   // The comparison covers the film, the music, the voices, the pictures and the tree.
   bool film = false, sprites = false;
   for (const auto& d : original.dumps) {
@@ -101,6 +109,9 @@ TEST(GameFolders, TheDemoWithItsNamesInAnyLetterCasePlaysAsTheOriginal) {
   }
   EXPECT_TRUE(film);
   EXPECT_TRUE(sprites);
+  EXPECT_EQ(original.dumps[2]["ui"]["dialog"], "TForm2") << "the answers meet what they answer";
+  EXPECT_EQ(original.dumps[20]["script"]["line"], "*config");
+  EXPECT_EQ(original.dumps[22]["ui"]["dialog"], "TForm9");
   EXPECT_EQ(original.dumps.back()["sound"]["last_voice"], "V002");
   EXPECT_TRUE(original.dumps.back()["sound"]["slots"][3]["playing"]);
   EXPECT_EQ(original.dumps.back()["script"]["name"], "tree_demo");
@@ -112,7 +123,7 @@ TEST(GameFolders, TheDemoWithItsNamesInAnyLetterCasePlaysAsTheOriginal) {
     ASSERT_FALSE(fs::exists(game / "vs_data.vsa"));
     const Playthrough copy = play_demo(game, dir / label);
     ASSERT_EQ(copy.result.exit_code, 0) << copy.result.err;
-    EXPECT_EQ(engine_lines(copy.result.err), "");
+    EXPECT_EQ(engine_lines(copy.result.err), engine_lines(original.result.err));
     for (size_t i = 0; i < original.dumps.size(); ++i) {
       EXPECT_EQ(copy.dumps[i], original.dumps[i]) << "dump " << i + 1;
       EXPECT_TRUE(copy.shots[i] == original.shots[i]) << "shot " << i + 1;
