@@ -13,24 +13,6 @@ namespace {
 
 char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return fold(x) == fold(y); });
-}
-
-// The entry of `dir` called `name` but for the case of its letters: the exact
-// spelling when it is there, else the first such entry in name order, else `name`.
-std::string spelling_in(const std::filesystem::path& dir, const std::string& name) {
-  std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::symlink_status(dir / name, ec))) return name;
-  std::string found;
-  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
-    if (same_name(entry, name) && (found.empty() || entry < found)) found = entry;
-  }
-  return found.empty() ? name : found;
-}
-
 std::string memory_name(std::string_view key, std::string_view section, std::string_view name) {
   return sjis::upper(key) + '\0' + sjis::upper(section) + '\0' + sjis::upper(name);
 }
@@ -184,10 +166,10 @@ std::optional<std::filesystem::path> IniRegistry::file_for(std::string_view key)
         part.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
       return std::nullopt;
     if (cut == std::string_view::npos) {
-      path /= spelling_in(path, std::string(part) + ".ini");
+      path = files_.find(path, std::string(part) + ".ini");
       break;
     }
-    path /= spelling_in(path, std::string(part));
+    path = files_.find(path, std::string(part));
     rest.remove_prefix(cut + 1);
   }
   return path;

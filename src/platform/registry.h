@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_lookup.h"
+
 namespace vestra::platform {
 
 class Registry {
@@ -84,6 +86,8 @@ class IniRegistry : public Registry {
                  std::string_view text);
 
   std::filesystem::path root_;
+  // A key's folders and file are found on disk in any letter case.
+  FileLookup files_;
   // The folders whose stale temporary files have been removed.
   std::set<std::filesystem::path> cleaned_;
   // Files that are there but cannot be read: never written over, reported once.
