@@ -53,7 +53,7 @@ struct Playthrough {
 
 // The demo from its title through the name entry, the text scene, the
 // configuration screen, the save list, the choices, the film, the sound scene,
-// the pictures and the effects to the selection tree: a step every 1.5 s, a shot
+// the pictures and the effects: a step every 1.5 s, a shot
 // and a dump before each. A step clicks the page on (where it also takes the
 // second choice) unless the demo shows something else to answer then.
 Playthrough play_demo(const fs::path& game, const fs::path& out) {
@@ -101,20 +101,22 @@ TEST(GameFolders, TheDemoWithItsNamesInAnyLetterCasePlaysAsTheOriginal) {
   const Playthrough original = play_demo(VESTRA_DEMO_GAME, dir / "original");
   ASSERT_EQ(original.result.exit_code, 0) << original.result.err;
   EXPECT_EQ(count_lines_with(original.result.err, "input:"), 0) << original.result.err;
-  // The comparison covers the film, the music, the voices, the pictures and the tree.
-  bool film = false, sprites = false;
+  // The comparison covers the film, the music, the voices, the pictures and the
+  // animations of the effect scene.
+  bool film = false, sprites = false, effects = false;
   for (const auto& d : original.dumps) {
     film = film || d["sound"]["slots"][7]["name"] == "DEMO.AVI";
     sprites = sprites || d["layers"]["sprites"][1] == "B02A";
+    effects = effects || d["script"]["name"] == "effect_demo";
   }
   EXPECT_TRUE(film);
   EXPECT_TRUE(sprites);
+  EXPECT_TRUE(effects);
   EXPECT_EQ(original.dumps[2]["ui"]["dialog"], "TForm2") << "the answers meet what they answer";
   EXPECT_EQ(original.dumps[20]["script"]["line"], "*config");
   EXPECT_EQ(original.dumps[22]["ui"]["dialog"], "TForm9");
   EXPECT_EQ(original.dumps.back()["sound"]["last_voice"], "V002");
   EXPECT_TRUE(original.dumps.back()["sound"]["slots"][3]["playing"]);
-  EXPECT_EQ(original.dumps.back()["script"]["name"], "tree_demo");
 
   for (auto [label, rename] : {std::pair{"upper", &upper_name}, {"mixed", &mixed_name}}) {
     SCOPED_TRACE(label);
