@@ -51,26 +51,24 @@ struct Playthrough {
   std::vector<std::string> shots;
 };
 
-// The demo from its title through the name entry, the text scene, the
-// configuration screen, the save list, the choices, the film, the sound scene,
-// the pictures and the effects: a step every 1.5 s, a shot
-// and a dump before each. A step clicks the page on (where it also takes the
-// second choice) unless the demo shows something else to answer then.
-Playthrough play_demo(const fs::path& game, const fs::path& out) {
+// A step every 1.5 s from the title's はじめから on, each with a shot and a dump
+// just before it. A step turns the page (where it also takes a choice's second
+// row) unless the step's entry holds what the demo asked for there.
+using Answers = std::map<int, std::vector<std::string>>;
+constexpr int kSteps = 60;
+
+Playthrough play_demo(const fs::path& game, const fs::path& out, const Answers& answers, bool shots = true) {
+  fs::remove_all(out);
   fs::create_directories(out);
-  const std::map<int, std::vector<std::string>> answers = {
-      {3, {"item Button2", "item Button1"}},  // the name entry: the default names
-      {21, {"click 730 555"}},                // the configuration screen's 閉じる
-      {23, {"item Button4"}}};                // the save list closed without saving
-  std::string input = "2400 click 400 350\n";  // はじめから on the title
-  constexpr int kSteps = 50;
+  std::string input = "2400 click 400 350\n";
   for (int i = 1; i <= kSteps; ++i) {
     const int t = 3000 + i * 1500;
     const std::string n = std::to_string(i);
-    input += std::to_string(t - 100) + " shot " + (out / (n + ".png")).string() + "\n";
+    if (shots) input += std::to_string(t - 100) + " shot " + (out / (n + ".png")).string() + "\n";
     input += std::to_string(t - 100) + " dump " + (out / (n + ".json")).string() + "\n";
-    auto special = answers.find(i);
-    const std::vector<std::string> steps = special == answers.end() ? std::vector<std::string>{"click 400 255"} : special->second;
+    auto answer = answers.find(i);
+    const std::vector<std::string> steps =
+        answer == answers.end() ? std::vector<std::string>{"click 400 255"} : answer->second;
     for (size_t k = 0; k < steps.size(); ++k) input += std::to_string(t + 100 * static_cast<int>(k)) + " " + steps[k] + "\n";
   }
   input += std::to_string(3000 + (kSteps + 1) * 1500) + " quit\n";
@@ -78,9 +76,39 @@ Playthrough play_demo(const fs::path& game, const fs::path& out) {
   p.result = run_headless(game, input, {"--seed", "7", "--save-dir", (out / "saves").string()});
   for (int i = 1; i <= kSteps; ++i) {
     p.dumps.push_back(read_json(out / (std::to_string(i) + ".json")));
-    p.shots.push_back(read_text(out / (std::to_string(i) + ".png")));
+    if (shots) p.shots.push_back(read_text(out / (std::to_string(i) + ".png")));
   }
   return p;
+}
+
+// What a state of the demo asks a player for, or nothing when a click on the
+// page goes on: the name entry takes the default names, the configuration
+// screen its close button, the save list is closed without saving.
+std::vector<std::string> asked_for(const nlohmann::json& d) {
+  if (d["ui"]["dialog"] == "TForm2") return {"item Button2", "item Button1"};
+  if (d["ui"]["dialog"] == "TForm9") return {"item Button4"};
+  if (d["script"]["line"].get<std::string>().starts_with("*config")) {
+    const auto& r = d["definition"]["CFG_CLOSE"];
+    return {"click " + std::to_string((r[0].get<int>() + r[2].get<int>()) / 2) + " " +
+            std::to_string((r[1].get<int>() + r[3].get<int>()) / 2)};
+  }
+  return {};
+}
+
+// The demo grows: what it asks for where is found by playing it, one answer
+// more each time, rather than written down.
+Answers answers_for_demo(const fs::path& out) {
+  Answers answers;
+  for (int runs = 0; runs < 10; ++runs) {
+    const Playthrough p = play_demo(VESTRA_DEMO_GAME, out, answers, false);
+    int step = 0;
+    for (int i = 1; i <= kSteps && step == 0; ++i)
+      if (!answers.contains(i) && !asked_for(p.dumps[static_cast<size_t>(i - 1)]).empty()) step = i;
+    if (step == 0) return answers;
+    answers[step] = asked_for(p.dumps[static_cast<size_t>(step - 1)]);
+  }
+  ADD_FAILURE() << "the demo kept asking";
+  return answers;
 }
 
 // Standard error without the film decoder's own notes, which name addresses.
@@ -98,32 +126,32 @@ std::string engine_lines(const std::string& err) {
 
 TEST(GameFolders, TheDemoWithItsNamesInAnyLetterCasePlaysAsTheOriginal) {
   TempDir dir;
-  const Playthrough original = play_demo(VESTRA_DEMO_GAME, dir / "original");
+  const Answers answers = answers_for_demo(dir / "probe");
+  const Playthrough original = play_demo(VESTRA_DEMO_GAME, dir / "original", answers);
   ASSERT_EQ(original.result.exit_code, 0) << original.result.err;
   EXPECT_EQ(count_lines_with(original.result.err, "input:"), 0) << original.result.err;
   // The comparison covers the film, the music, the voices, the pictures and the
   // animations of the effect scene.
-  bool film = false, sprites = false, effects = false;
+  bool film = false, music = false, voice = false, sprites = false, effects = false;
   for (const auto& d : original.dumps) {
     film = film || d["sound"]["slots"][7]["name"] == "DEMO.AVI";
+    music = music || d["sound"]["slots"][3]["playing"] == true;
+    voice = voice || d["sound"]["last_voice"] != "";
     sprites = sprites || d["layers"]["sprites"][1] == "B02A";
     effects = effects || d["script"]["name"] == "effect_demo";
   }
   EXPECT_TRUE(film);
+  EXPECT_TRUE(music);
+  EXPECT_TRUE(voice);
   EXPECT_TRUE(sprites);
   EXPECT_TRUE(effects);
-  EXPECT_EQ(original.dumps[2]["ui"]["dialog"], "TForm2") << "the answers meet what they answer";
-  EXPECT_EQ(original.dumps[20]["script"]["line"], "*config");
-  EXPECT_EQ(original.dumps[22]["ui"]["dialog"], "TForm9");
-  EXPECT_EQ(original.dumps.back()["sound"]["last_voice"], "V002");
-  EXPECT_TRUE(original.dumps.back()["sound"]["slots"][3]["playing"]);
 
   for (auto [label, rename] : {std::pair{"upper", &upper_name}, {"mixed", &mixed_name}}) {
     SCOPED_TRACE(label);
     const fs::path game = copy_demo(dir / (std::string(label) + "-game"), rename);
     ASSERT_TRUE(fs::exists(game / rename("vs_data.vsa")));
     ASSERT_FALSE(fs::exists(game / "vs_data.vsa"));
-    const Playthrough copy = play_demo(game, dir / label);
+    const Playthrough copy = play_demo(game, dir / label, answers);
     ASSERT_EQ(copy.result.exit_code, 0) << copy.result.err;
     EXPECT_EQ(engine_lines(copy.result.err), engine_lines(original.result.err));
     for (size_t i = 0; i < original.dumps.size(); ++i) {
