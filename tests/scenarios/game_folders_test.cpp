@@ -83,7 +83,8 @@ Playthrough play_demo(const fs::path& game, const fs::path& out, const Answers& 
 
 // What a state of the demo asks a player for, or nothing when a click on the
 // page goes on: the name entry takes the default names, the configuration
-// screen its close button, the save list is closed without saving.
+// screen its close button, the save list is closed without saving, and the
+// schedule map takes its first bar.
 std::vector<std::string> asked_for(const nlohmann::json& d) {
   if (d["ui"]["dialog"] == "TForm2") return {"item Button2", "item Button1"};
   if (d["ui"]["dialog"] == "TForm9") return {"item Button4"};
@@ -92,6 +93,7 @@ std::vector<std::string> asked_for(const nlohmann::json& d) {
     return {"click " + std::to_string((r[0].get<int>() + r[2].get<int>()) / 2) + " " +
             std::to_string((r[1].get<int>() + r[3].get<int>()) / 2)};
   }
+  if (d["script"]["screen_type"] == 4) return {"click 300 447"};
   return {};
 }
 
@@ -99,11 +101,14 @@ std::vector<std::string> asked_for(const nlohmann::json& d) {
 // more each time, rather than written down.
 Answers answers_for_demo(const fs::path& out) {
   Answers answers;
-  for (int runs = 0; runs < 10; ++runs) {
+  for (int runs = 0; runs < 16; ++runs) {
     const Playthrough p = play_demo(VESTRA_DEMO_GAME, out, answers, false);
     int step = 0;
-    for (int i = 1; i <= kSteps && step == 0; ++i)
-      if (!answers.contains(i) && !asked_for(p.dumps[static_cast<size_t>(i - 1)]).empty()) step = i;
+    for (int i = 1; i <= kSteps && step == 0; ++i) {
+      const auto& d = p.dumps[static_cast<size_t>(i - 1)];
+      if (!answers.contains(i) && !asked_for(d).empty()) step = i;
+      EXPECT_TRUE(d["ui"]["dialog"] == "" || !asked_for(d).empty()) << "teach the test to answer " << d["ui"]["dialog"];
+    }
     if (step == 0) return answers;
     answers[step] = asked_for(p.dumps[static_cast<size_t>(step - 1)]);
   }
