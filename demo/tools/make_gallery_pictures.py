@@ -6,6 +6,9 @@ GAL_PAGE, GAL_PAGE2     page 0 of the picture gallery, normal and lit: small
                         exit and view buttons
 GAL_PAGEB, GAL_PAGEB2   page 1: AST02
 GAL_MUSIC, GAL_MUSIC2   the music room: one record for music 1
+GAL_SCENE, GAL_SCENE2   the scene view, one page: small copies of MAP01, ROUTE
+                        and AST02 for the scenes it replays, the band where
+                        the engine writes the caption of the scene pointed at
 GAL_PLATE               the cover of a thumbnail with nothing seen, mask beside it
 GAL_PLATE2              the half cover of a thumbnail partly seen, mask beside it
 GAL_DIGITS              ten 16x24 digits stacked, mask beside them
@@ -26,7 +29,8 @@ GRA = os.path.join(DEMO, "vs_gra")
 THUMB_W, THUMB_H = 160, 120
 THUMBS = [(80, 160), (320, 160), (560, 160)]
 NEXT, PREV, EXIT = (660, 500, 760, 540), (40, 500, 140, 540), (350, 500, 450, 540)
-SWITCH = [(620, 20, 690, 60), (710, 20, 780, 60)]  # M1 pictures, M2 music
+SWITCH = [(620, 20, 690, 60), (710, 20, 780, 60), (530, 20, 600, 60)]  # M1 pictures, M2 music, M3 scenes
+CAPTION = (160, 320, 640, 360)
 DIGIT_W, DIGIT_H = 16, 24
 
 # Seven segments per digit: a top, b top right, c bottom right, d bottom, e bottom left, f top left, g middle.
@@ -79,6 +83,13 @@ def thumbnail(name):
             for y in range(THUMB_H)]
 
 
+def smooth_thumbnail(name):
+    """A thumbnail averaged from the whole picture, so thin lines stay."""
+    from PIL import Image
+    small = Image.open(os.path.join(GRA, name + ".png")).convert("RGB").resize((THUMB_W, THUMB_H), Image.BOX)
+    return [[small.getpixel((x, y)) for x in range(THUMB_W)] for y in range(THUMB_H)]
+
+
 def inside(rect, x, y):
     return rect[0] <= x < rect[2] and rect[1] <= y < rect[3]
 
@@ -109,8 +120,9 @@ def cross(rect, x, y):
     return abs(dx) <= 10 and abs(dy) <= 10 and (abs(dx - dy) <= 1 or abs(dx + dy) <= 1)
 
 
-def page(thumbs, lit, music=False):
-    """thumbs: one picture (rows) or None per thumbnail place."""
+def page(thumbs, lit, music=False, arrows=True):
+    """thumbs: one picture (rows) or None per thumbnail place; arrows: the page
+    has the next and previous buttons."""
     base = (30, 36, 60) if not music else (40, 30, 50)
     frame = (230, 190, 90) if lit else (110, 110, 140)
     button = (90, 120, 200) if lit else (55, 65, 100)
@@ -124,14 +136,17 @@ def page(thumbs, lit, music=False):
                         return frame
                     return tuple(min(255, c + 40) for c in p) if lit else p
         for rect, mark in ((NEXT, "next"), (PREV, "prev"), (EXIT, "exit"),
-                           (SWITCH[0], "m1"), (SWITCH[1], "m2")):
+                           (SWITCH[0], "m1"), (SWITCH[1], "m2"), (SWITCH[2], "m3")):
+            if not arrows and mark in ("next", "prev"):
+                continue
             if inside(rect, x, y):
                 on = {"next": lambda: arrow(rect, x, y, True), "prev": lambda: arrow(rect, x, y, False),
                       "exit": lambda: cross(rect, x, y),
                       "m1": lambda: segment_on(1, x - rect[0] - 27, y - rect[1] - 8, DIGIT_W, DIGIT_H)
                       if 0 <= x - rect[0] - 27 < DIGIT_W and 0 <= y - rect[1] - 8 < DIGIT_H else False,
                       "m2": lambda: segment_on(2, x - rect[0] - 27, y - rect[1] - 8, DIGIT_W, DIGIT_H)
-                      if 0 <= x - rect[0] - 27 < DIGIT_W and 0 <= y - rect[1] - 8 < DIGIT_H else False}[mark]()
+                      if 0 <= x - rect[0] - 27 < DIGIT_W and 0 <= y - rect[1] - 8 < DIGIT_H else False,
+                      "m3": lambda: False}[mark]()
                 return (240, 240, 240) if on else button
         shade = y * 40 // 600
         return (base[0] + shade, base[1] + shade, base[2] + shade)
@@ -178,19 +193,27 @@ def digits(x, y):
     return (255, 230, 140)
 
 
-def letter(name, lit, title, percentage):
-    """Puts the page's lettering on a written page: its title, the buttons' labels
-    and, on the picture gallery, the per-cent sign after the engine's digits."""
+def letter(name, lit, title, percentage, caption=False, arrows=True):
+    """Puts the page's lettering on a written page: its title, the buttons' labels,
+    on the picture gallery the per-cent sign after the engine's digits, and on
+    the scene view the empty band of the captions."""
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     from lettering import label, load, save, text_at
     from PIL import ImageDraw
     picture = load(name)
     draw = ImageDraw.Draw(picture)
     button = (90, 120, 200) if lit else (55, 65, 100)
-    for rect, text in ((NEXT, "次へ ▶"), (PREV, "◀ 前へ"), (EXIT, "戻る"), (SWITCH[0], "CG"), (SWITCH[1], "音楽")):
+    buttons = [(EXIT, "戻る"), (SWITCH[0], "CG"), (SWITCH[1], "音楽"), (SWITCH[2], "シーン")]
+    if arrows:
+        buttons += [(NEXT, "次へ ▶"), (PREV, "◀ 前へ")]
+    for rect, text in buttons:
         draw.rectangle((rect[0], rect[1], rect[2] - 1, rect[3] - 1), fill=button)
         label(draw, rect, text, 17, (240, 240, 240))
     text_at(draw, (40, 90), title, 26, (235, 235, 245))
+    if caption:
+        # Left empty: the engine writes the caption of the scene pointed at in it.
+        draw.rectangle((CAPTION[0], CAPTION[1], CAPTION[2] - 1, CAPTION[3] - 1), fill=(20, 24, 44),
+                       outline=(110, 110, 140), width=2)
     if percentage:
         # The engine draws the digits at x 40, 56 and 72 (16 wide, 24 high) from y 40.
         label(draw, (40 + 3 * DIGIT_W + 2, 40, 40 + 3 * DIGIT_W + 24, 40 + DIGIT_H), "%", 22, (255, 230, 140))
@@ -207,10 +230,15 @@ def main():
     write_png("GAL_PAGEB2", 800, 600, page(second, True))
     write_png("GAL_MUSIC", 800, 600, page([record(False)], False, music=True))
     write_png("GAL_MUSIC2", 800, 600, page([record(True)], True, music=True))
+    scenes = [smooth_thumbnail("MAP01"), smooth_thumbnail("ROUTE"), smooth_thumbnail("AST02")]
+    write_png("GAL_SCENE", 800, 600, page(scenes, False, arrows=False))
+    write_png("GAL_SCENE2", 800, 600, page(scenes, True, arrows=False))
     for name, lit, title, percentage in (("GAL_PAGE", False, "ギャラリー", True), ("GAL_PAGE2", True, "ギャラリー", True),
                                          ("GAL_PAGEB", False, "ギャラリー", True), ("GAL_PAGEB2", True, "ギャラリー", True),
                                          ("GAL_MUSIC", False, "音楽室", False), ("GAL_MUSIC2", True, "音楽室", False)):
         letter(name, lit, title, percentage)
+    for name, lit in (("GAL_SCENE", False), ("GAL_SCENE2", True)):
+        letter(name, lit, "シーン", False, caption=True, arrows=False)
     write_png("GAL_PLATE", 2 * THUMB_W, THUMB_H, plate)
     write_png("GAL_PLATE2", 2 * THUMB_W, THUMB_H, plate2)
     write_png("GAL_DIGITS", 2 * DIGIT_W, 10 * DIGIT_H, digits)

@@ -7,6 +7,13 @@ MAPSEL01       the three questions, one strip of 70 rows each, 680 pixels of
 hs_sel         the option bar, 426x34, its mask beside it; the engine writes
                the option's text on it
 hs_meter_base  the heading over the map, 800x70, its mask beside it
+day03          the day's card, 150x60, its mask beside it: the map shows it at
+               (630, 20) for V100 = 3, the story screen's day indicator at
+               (15, 15) for S110 = 3
+level02        the weather, 26x26 with its mask, drawn at (643, 21) for the day
+               S110 = 3 while S111 is set
+level05-07     one to three hearts for the fun had, 120x28 with their mask,
+               drawn at (671, 50) for S112 = 1-3
 
 The options themselves are the texts of vs_data/mapctrl.txt. Needs Pillow.
 """
@@ -67,11 +74,46 @@ def heading():
     return side_by_side(picture, mask)
 
 
+def day_card():
+    picture, draw = canvas(150, 60)
+    mask, mdraw = canvas(150, 60)
+    plate(draw, (0, 0, 150, 60), (250, 248, 240), (90, 90, 110), radius=8, width=2)
+    draw.rectangle((2, 2, 147, 20), fill=(200, 60, 70))
+    label(draw, (0, 2, 150, 21), "4月", 15, (255, 255, 255))
+    label(draw, (0, 21, 150, 58), "3日（日）", 26, (40, 40, 60))
+    plate(mdraw, (0, 0, 150, 60), (255, 255, 255), radius=8)
+    return side_by_side(picture, mask)
+
+
+def weather():
+    picture, draw = canvas(26, 26)
+    mask, mdraw = canvas(26, 26)
+    draw.ellipse((0, 0, 25, 25), fill=(255, 170, 40), outline=(255, 255, 255), width=2)
+    label(draw, (0, 0, 26, 26), "晴", 16, (255, 255, 255))
+    mdraw.ellipse((0, 0, 25, 25), fill=(255, 255, 255))
+    return side_by_side(picture, mask)
+
+
+def hearts(count):
+    picture, draw = canvas(120, 28)
+    mask, mdraw = canvas(120, 28)
+    plate(draw, (0, 0, 120, 28), (40, 52, 100), (240, 190, 100), radius=8, width=2)
+    label(draw, (4, 0, 56, 28), "楽しさ", 14, (255, 255, 255))
+    for n in range(3):
+        label(draw, (56 + 20 * n, 0, 76 + 20 * n, 28), "♥", 18, (255, 110, 150) if n < count else (90, 96, 130))
+    plate(mdraw, (0, 0, 120, 28), (255, 255, 255), radius=8)
+    return side_by_side(picture, mask)
+
+
 def main():
     save(town(), "MAP01")
     save(questions(), "MAPSEL01")
     save(option_bar(), "hs_sel")
     save(heading(), "hs_meter_base")
+    save(day_card(), "day03")
+    save(weather(), "level02")
+    for count in (1, 2, 3):
+        save(hearts(count), "level%02d" % (count + 4))
 
 
 if __name__ == "__main__":

@@ -62,5 +62,59 @@ TEST(DemoGallery, ShownBackgroundsUnlockAndTheSceneGoesOn) {
   EXPECT_EQ(left["V"][1], 1) << "the story goes on after the gallery scene";
 }
 
+// The scene view behind the gallery's "シーン" button: a scene played before
+// shows its thumbnail and caption, replays from the start and comes back.
+TEST(DemoGallery, ThePlayedSceneReplaysFromTheSceneView) {
+  TempDir dir;
+  const fs::path demo = fs::path(VESTRA_TEST_DATA) / ".." / "demo";
+  // E flag 2 is the one the ride home sets when it is played.
+  ArchiveSources scripts{{"main", "!E002=1\n*viewer VIEW_1\n*bg BG01,4\nおわり\n\\\n"}};
+  for (const char* name : {"_config", "view", "route_demo"})
+    scripts[name] = read_text(demo / "vs_data" / (std::string(name) + ".txt"));
+  ASSERT_TRUE(build_game(dir.path(), {{"vs_data", scripts}}));
+  fs::copy_file(fs::path(VESTRA_DEMO_GAME) / "vs_gra.vsa", dir / "vs_gra.vsa",
+                fs::copy_options::overwrite_existing);
+  const std::string at = dir.path().string() + "/";
+  auto r = run_headless(dir.path(),
+                        "2000 click 565 40\n"  // "シーン"
+                        "2500 dump " + at + "scenes.json\n"
+                        "2500 shot " + at + "scenes.png\n"
+                        "2600 move 400 220\n"  // the ride home
+                        "2800 shot " + at + "caption.png\n"
+                        "2900 click 400 220\n"
+                        "4500 dump " + at + "replay.json\n"
+                        "5000 click 400 300\n9500 click 400 300\n13000 click 400 300\n"
+                        "15000 dump " + at + "back.json\n"
+                        "15100 click 400 520\n"  // exit
+                        "17000 dump " + at + "left.json\n17100 quit\n",
+                        {"--seed", "1"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  EXPECT_EQ(read_json(dir / "scenes.json")["script"]["screen_type"], 6);
+  const auto page = read_png(demo / "vs_gra" / "GAL_SCENE.png");
+  ASSERT_TRUE(page);
+  const Surface scenes = read_shot(dir / "scenes.png");
+  EXPECT_EQ(pixel_at(scenes, 400, 220), pixel_at(*page, 400, 220)) << "the ride home is open";
+  EXPECT_NE(pixel_at(scenes, 160, 220), pixel_at(*page, 160, 220)) << "the day not played lies under its plate";
+  EXPECT_NE(pixel_at(scenes, 640, 220), pixel_at(*page, 640, 220)) << "the ending not played lies under its plate";
+  // The caption band (160-640, 320-360) is empty until the thumbnail is pointed at.
+  const Surface caption = read_shot(dir / "caption.png");
+  int written = 0;
+  for (int y = 322; y < 358; ++y)
+    for (int x = 162; x < 638; ++x) written += !(pixel_at(caption, x, y) == pixel_at(scenes, x, y));
+  EXPECT_GT(written, 100) << "the caption of the scene pointed at";
+
+  const auto replay = read_json(dir / "replay.json");
+  EXPECT_EQ(replay["script"]["name"], "ROUTE_DEMO");
+  EXPECT_EQ(replay["script"]["replay_mode"], 1);
+  EXPECT_EQ(replay["text"]["page"][0], "美咲");
+  const auto back = read_json(dir / "back.json");
+  EXPECT_EQ(back["script"]["screen_type"], 6) << "the scene's exit comes back to the scene view";
+  EXPECT_EQ(back["script"]["replay_mode"], 0);
+  const auto left = read_json(dir / "left.json");
+  EXPECT_EQ(left["script"]["screen_type"], 0);
+  EXPECT_EQ(left["text"]["page"][1], "  おわり") << "the story goes on after the gallery";
+}
+
 }  // namespace
 }  // namespace vestra::test

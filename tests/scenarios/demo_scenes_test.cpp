@@ -1,0 +1,238 @@
+// The demo's later scenes played from their own sources over the demo's packed
+// pictures: the ride home on the route map, the ending with its clear, the day
+// indicator over the planned day, a game saved at the first choice, and the
+// extras' web page. Each check is what a player sees or what the game keeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/game_builder.h"
+#include "support/pixels.h"
+#include "support/test_support.h"
+
+namespace vestra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDemo = fs::path(VESTRA_TEST_DATA) / ".." / "demo";
+
+Surface demo_picture(const std::string& name) {
+  auto s = read_png(kDemo / "vs_gra" / (name + ".png"));
+  EXPECT_TRUE(s.has_value()) << name;
+  return s ? *s : Surface(1, 1);
+}
+
+// A game whose main script is `main` and whose other scripts are the demo's
+// own, over the demo's built picture, sound and animation archives. `@` in an
+// input file stands for the game's folder.
+class DemoScene : public ::testing::Test {
+ protected:
+  void build(const std::string& main) {
+    ArchiveSources scripts{{"main", main}};
+    for (const auto& entry : fs::directory_iterator(kDemo / "vs_data")) {
+      const std::string name = entry.path().stem().string();
+      if (name != "main") scripts[name] = read_text(entry.path());
+    }
+    ASSERT_TRUE(build_game(dir.path(), {{"vs_data", scripts}}));
+    for (const auto& entry : fs::directory_iterator(VESTRA_DEMO_GAME))
+      if (entry.path().filename() != "vs_data.vsa")
+        fs::copy_file(entry.path(), dir / entry.path().filename().string(), fs::copy_options::overwrite_existing);
+  }
+  RunResult play(std::string input, std::vector<std::string> args = {}) {
+    for (size_t at; (at = input.find('@')) != std::string::npos;) input.replace(at, 1, dir.path().string() + "/");
+    args.insert(args.end(), {"--seed", "1", "--save-dir", (dir / "save").string()});
+    return run_headless(dir.path(), input, args);
+  }
+  nlohmann::json dump(const std::string& name) { return read_json(dir / name); }
+  Surface shot(const std::string& name) { return read_shot(dir / name); }
+
+  TempDir dir;
+};
+
+// Pixels above the text window (y below 400) that differ between two shots.
+int changed_above_window(const Surface& a, const Surface& b) {
+  int n = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 800; ++x) n += !(pixel_at(a, x, y) == pixel_at(b, x, y));
+  return n;
+}
+
+// The page's text lines after the name line, joined, without the indent that
+// begins each wrapped line.
+std::string page_text(const nlohmann::json& dump) {
+  std::string text;
+  const auto& page = dump["text"]["page"];
+  for (size_t i = 1; i < page.size(); ++i) {
+    std::string line = page[i];
+    text += line.substr(std::min(line.find_first_not_of(' '), line.size()));
+  }
+  return text;
+}
+
+bool reddish(Rgb c) { return c.r > 180 && c.g < 100 && c.b < 100; }
+
+TEST_F(DemoScene, TheRideHomeRunsTheMarkerToTheLastStationAndLightsItsPlate) {
+  build("*call route_demo\n");
+  // One page, the marker's run (76 steps of 40 ms), the page about it, the
+  // board for two seconds, then 健太's line under the lit plate.
+  auto r = play("1500 dump @asked.json\n1600 click 400 300\n6000 shot @ran.png\n6100 click 400 300\n"
+                "7000 shot @board.png\n9500 shot @lit.png\n9500 dump @lit.json\n9600 quit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto asked = dump("asked.json");
+  EXPECT_EQ(asked["registers"][2], "港町");
+  EXPECT_EQ(asked["text"]["page"][1].get<std::string>().rfind("「帰りは港町まで", 0), 0u)
+      << "register 2 named in the text: " << asked["text"]["page"];
+
+  const Surface map = demo_picture("ROUTE"), ran = shot("ran.png");
+  // The marker's last place is (668, 206): its blue body between the first
+  // two windows at (694, 228), on the map's plain ground.
+  const Rgb body = pixel_at(ran, 694, 228);
+  EXPECT_TRUE(body.b > 150 && body.r < 100) << "the marker at 港町: " << body;
+  EXPECT_EQ(pixel_at(ran, 200, 228), pixel_at(map, 200, 228)) << "no marker left on the way";
+  // Rings round the three stations passed, 48 pixels wide, top at y 226 + 2.
+  for (int x : {100, 300, 500}) EXPECT_TRUE(reddish(pixel_at(ran, x, 230))) << "ring at " << x << pixel_at(ran, x, 230);
+  EXPECT_EQ(pixel_at(ran, 700, 271), pixel_at(map, 700, 271)) << "no ring at the station not yet passed";
+
+  // The board (400x100 at (200, 110)) is dark inside its grey edge; after its
+  // two seconds the map shows again there, and the marker and rings stay.
+  const Surface board = shot("board.png"), lit = shot("lit.png");
+  EXPECT_EQ(pixel_at(board, 210, 200), (Rgb{16, 16, 16}));
+  EXPECT_EQ(pixel_at(lit, 210, 200), pixel_at(map, 210, 200));
+  EXPECT_EQ(pixel_at(lit, 694, 228), body);
+  EXPECT_TRUE(reddish(pixel_at(lit, 300, 230)));
+  // 港町's plate (640-760, 282-322) lit from the fourth plate of ROUTEP.
+  const Surface parts = demo_picture("ROUTEP");
+  EXPECT_EQ(pixel_at(lit, 660, 300), pixel_at(parts, 20, 132 + 18));
+  EXPECT_NE(pixel_at(lit, 660, 300), pixel_at(map, 660, 300));
+  EXPECT_EQ(pixel_at(lit, 460, 300), pixel_at(map, 460, 300)) << "中央's plate stays unlit";
+  const auto last = dump("lit.json");
+  EXPECT_EQ(last["text"]["page"][1], "「次は港町か。もうすぐだね」");
+  const auto& e = last["flags"]["E"];
+  EXPECT_NE(std::find(e.begin(), e.end(), 2), e.end()) << "the scene view's flag of the ride home: " << e;
+}
+
+TEST_F(DemoScene, TheEndingTakesAPhotoInSepiaAndCountsEachClear) {
+  build("*call ending_demo\n");
+  const std::string store = (dir / "store").string();
+  // Petals from the first click for 20 frames of 80 ms; the flash and the
+  // sepia after the third page. The second clear goes on to the credits, and
+  // a click cuts them short.
+  const std::string to_the_end =
+      "3000 shot @before.png\n3100 click 400 300\n3600 shot @petals.png\n6000 shot @after.png\n"
+      "6100 click 400 300\n8100 click 400 300\n11000 shot @sepia.png\n11100 click 400 300\n"
+      "13000 dump @cleared.json\n13100 click 400 300\n";
+  auto first = play(to_the_end + "16000 dump @rolling.json\n16100 quit\n", {"--config-dir", store});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+
+  const Surface before = shot("before.png");
+  EXPECT_GT(changed_above_window(before, shot("petals.png")), 2000) << "petals over the picture";
+  EXPECT_EQ(changed_above_window(before, shot("after.png")), 0) << "the picture as it was after them";
+
+  // Sepia keeps each pixel's grey g as red g, green 3g/4 and blue g/4.
+  const Surface sepia = shot("sepia.png");
+  for (int y = 20; y < 400; y += 60)
+    for (int x = 20; x < 800; x += 90) {
+      const Rgb c = pixel_at(sepia, x, y);
+      EXPECT_LE(std::abs(c.g - c.r * 3 / 4), 1) << x << "," << y << c;
+      EXPECT_LE(std::abs(c.b - c.r / 4), 1) << x << "," << y << c;
+    }
+  EXPECT_NE(pixel_at(before, 200, 300), pixel_at(sepia, 200, 300));
+
+  const auto cleared = dump("cleared.json");
+  EXPECT_EQ(cleared["S"][100], 1);
+  EXPECT_EQ(cleared["text"]["page"][1], "  おしまい。最後まで遊んでくれて、ありがとう。");
+  const auto& e = cleared["flags"]["E"];
+  EXPECT_NE(std::find(e.begin(), e.end(), 999), e.end()) << e;
+  // The credits of the first clear run their full time: they are still on
+  // three seconds after they began.
+  EXPECT_EQ(dump("rolling.json")["script"]["screen_type"], 5);
+
+  // The count lives in the settings store: the second clear is the second.
+  auto second = play(to_the_end + "13200 dump @again.json\n14000 click 400 300\n16000 dump @cut.json\n"
+                     "16100 quit\n", {"--config-dir", store});
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  const auto again = dump("cleared.json");
+  EXPECT_EQ(again["S"][100], 2);
+  EXPECT_EQ(page_text(again), "おしまい。これで2回目のクリアです。また遊んでくれて、ありがとう。");
+  EXPECT_EQ(dump("again.json")["script"]["screen_type"], 5) << "the credits are rolling";
+  const auto cut = dump("cut.json");
+  EXPECT_EQ(cut["script"]["screen_type"], 0) << "a click after a clear ends the credits";
+  // Every picture of the gallery unlocked: VIEW_1 lists AST01, AST02, AROOF,
+  // BG01 and AST02 again.
+  EXPECT_EQ(cut["flags"]["CG"], nlohmann::json::array({0, 1, 2, 3, 4}));
+  EXPECT_EQ(page_text(cut).rfind("クリアのごほうびに、ギャラリーの絵がすべて見られるようになった。", 0), 0u)
+      << page_text(cut);
+}
+
+TEST_F(DemoScene, TheDayIndicatorShowsThePlannedDayUntilItEnds) {
+  build("*call plan_demo\n");
+  // The map's bars at y 430, 480 and 530: the second, first and third answers.
+  auto r = play("1600 click 300 300\n4000 shot @map.png\n4400 click 300 497\n6500 click 300 447\n"
+                "8800 click 300 547\n11500 shot @day.png\n11500 dump @day.json\n11600 click 400 300\n"
+                "13500 click 400 300\n15500 click 400 300\n25000 shot @over.png\n25000 dump @over.json\n"
+                "25100 quit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Surface map = shot("map.png"), day = shot("day.png"), over = shot("over.png");
+  const Surface card = demo_picture("day03"), weather = demo_picture("level02"),
+                hearts = demo_picture("level05"), platform = demo_picture("AST01");
+  // Each picture holds its mask on its right half: compare where it is opaque.
+  const auto opaque_points = [](const Surface& p) {
+    std::vector<std::pair<int, int>> points;
+    const int w = p.width() / 2;
+    for (int y = 0; y < p.height(); y += 3)
+      for (int x = 0; x < w; x += 3)
+        if (pixel_at(p, x + w, y) == (Rgb{255, 255, 255})) points.emplace_back(x, y);
+    return points;
+  };
+  const auto shows = [&](const Surface& screen, const Surface& p, int at_x, int at_y) {
+    int same = 0, all = 0;
+    for (auto [x, y] : opaque_points(p)) {
+      ++all;
+      // A full mask takes the picture's colour within the blend's rounding.
+      const Rgb a = pixel_at(screen, at_x + x, at_y + y), b = pixel_at(p, x, y);
+      same += std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+    }
+    return all > 0 && same == all;
+  };
+  EXPECT_TRUE(shows(map, card, 630, 20)) << "V100 = 3 puts day03 beside the map's heading";
+  EXPECT_TRUE(shows(day, card, 15, 15)) << "the day's card over the story";
+  EXPECT_TRUE(shows(day, weather, 643, 21)) << "the weather for day 3";
+  EXPECT_TRUE(shows(day, hearts, 671, 50)) << "one heart for the third evening answer";
+  EXPECT_EQ(dump("day.json")["S"][112], 1);
+  EXPECT_EQ(dump("over.json")["S"][4], 0);
+  EXPECT_FALSE(shows(over, card, 15, 15));
+  EXPECT_EQ(pixel_at(over, 90, 25), pixel_at(platform, 90, 25)) << "the day over: the platform alone";
+  EXPECT_EQ(pixel_at(over, 700, 60), pixel_at(platform, 700, 60));
+}
+
+TEST_F(DemoScene, AGameSavedAtTheFirstChoiceAsksAgainOnAFreshPage) {
+  build("!S000=0\n*call choice_demo\n");
+  auto r = play("2500 dump @asked.json\n2600 key s\n2800 item ListView1 0\n2900 item Button1\n"
+                "3600 key l\n3800 item ListView1 0\n3900 item Button1\n6000 dump @loaded.json\n6100 quit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto asked = dump("asked.json"), loaded = dump("loaded.json");
+  ASSERT_EQ(asked["choices"]["items"], nlohmann::json::array({"駅の中を見て回る", "ホームで電車を待つ"}));
+  EXPECT_NE(asked["S"][10], 0) << "the point backto recorded";
+  EXPECT_EQ(loaded["choices"]["items"], asked["choices"]["items"]);
+  EXPECT_EQ(loaded["text"]["page"], nlohmann::json::array({"", "  駅に着いた。どうしよう。"}))
+      << "the question typed once, not after the page the save brought back";
+}
+
+TEST_F(DemoScene, TheExtrasOpenTheProjectsPageAndComeBack) {
+  build("*chain extras\n");
+  // The fourth row of five, 40 pixels each from y 140: "ホームページを開く".
+  auto r = play("1500 dump @menu.json\n1600 click 400 280\n2500 dump @back.json\n2600 quit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dump("menu.json")["choices"]["items"][3], "ホームページを開く");
+  EXPECT_EQ(count_lines_with(r.err, "web: https://example.org/vestra"), 1) << r.err;
+  EXPECT_EQ(dump("back.json")["script"]["name"], "extras");
+  EXPECT_EQ(dump("back.json")["choices"]["items"].size(), 5u);
+}
+
+}  // namespace
+}  // namespace vestra::test
