@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/game_builder.h"
 #include "support/pixels.h"
 #include "support/test_support.h"
@@ -232,6 +234,118 @@ TEST_F(DemoScene, TheExtrasOpenTheProjectsPageAndComeBack) {
   EXPECT_EQ(count_lines_with(r.err, "web: https://example.org/vestra"), 1) << r.err;
   EXPECT_EQ(dump("back.json")["script"]["name"], "extras");
   EXPECT_EQ(dump("back.json")["choices"]["items"].size(), 5u);
+}
+
+// The dusk platform: the morning planned on the map is recalled by a computed
+// jump over three blocks; with no plan made none of them is told.
+struct MorningCase {
+  std::string what;
+  int planned;         // V110
+  std::string recalled;  // the page after the first one
+};
+
+class DemoPlatformMorning : public DemoScene, public ::testing::WithParamInterface<MorningCase> {};
+
+TEST_P(DemoPlatformMorning, RecallsTheMorningAsPlanned) {
+  const MorningCase& c = GetParam();
+  build("!V110=" + std::to_string(c.planned) + "\n*call platform_demo\n");
+  auto r = play("1500 click 400 300\n4000 dump @next.json\n4100 quit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dump("next.json")["text"]["page"][1], c.recalled) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, DemoPlatformMorning,
+    ::testing::Values(MorningCase{"the bakery", 1, "「朝のパン屋。焼きたて、おいしかったな」"},
+                      MorningCase{"the river", 2, "「川沿いの道。風が気持ちよかった」"},
+                      MorningCase{"the library", 3, "「朝の図書館。静かで、眠くなりそうだった」"},
+                      MorningCase{"no plan", 0, "  電車の音が、遠くから少しずつ近づいてくる。"}),
+    NamedByWhat{});
+
+// The same scene's text as it is typed: a wait inside a line, three ticks a
+// character, a line that stops at 〓 and goes on after a click, wide spacing,
+// a page that turns itself after a pause, and the letterbox kept under the
+// window.
+TEST_F(DemoScene, ThePlatformsTextPacesItselfAndKeepsItsLetterbox) {
+  build("!V110=2\n*call platform_demo\n");
+  std::string input;
+  std::vector<int> times;
+  for (auto [from, to] : std::vector<std::pair<int, int>>{{300, 1300}, {1500, 2500}, {4500, 7400}, {8000, 9500},
+                                                          {11000, 14400}, {14600, 19500}})
+    for (int t = from; t <= to; t += 100) times.push_back(t);
+  // Each click ends the wait of the page before it, the fourth the wait at 〓.
+  std::vector<std::pair<int, std::string>> events;
+  for (int t : {1400, 4400, 7500, 9000, 11000, 14500, 19600}) events.emplace_back(t, "click 400 300");
+  for (int t : times) events.emplace_back(t, "dump @d" + std::to_string(t) + ".json");
+  events.emplace_back(18000, "shot @doors.png");
+  std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [t, verb] : events) input += std::to_string(t) + " " + verb + "\n";
+  input += "21000 dump @last.json\n21100 click 400 300\n22000 dump @done.json\n22100 quit\n";
+  auto r = play(input);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  // The first and last time a page line was seen, and the dumps themselves.
+  std::map<int, nlohmann::json> d;
+  for (int t : times) d[t] = dump("d" + std::to_string(t) + ".json");
+  const auto seen = [&](const std::string& line, bool last = false) {
+    int found = -1;
+    for (auto& [t, j] : d)
+      if (j["text"]["page"].size() > 1 && j["text"]["page"][1] == line && (found < 0 || last)) found = t;
+    return found;
+  };
+  // The first time the line had begun: its first characters are on the page.
+  const auto begun = [&](const std::string& start) {
+    for (auto& [t, j] : d)
+      if (j["text"]["page"].size() > 1 && j["text"]["page"][1].get<std::string>().rfind(start, 0) == 0) return t;
+    return -1;
+  };
+
+  // [wait 12] holds the line after its first sentence with the text wait running.
+  const int held = seen("「今日は楽しかったね。");
+  ASSERT_GE(held, 0) << "the line held at the tag";
+  EXPECT_GT(d[held]["script"]["text_wait"], 0);
+  EXPECT_GE(seen("「今日は楽しかったね。", true) - held, 400) << "twelve ticks are 660 ms";
+  EXPECT_GE(seen("「今日は楽しかったね。……ねえ、覚えてる？」"), 0);
+
+  // [delay 3] types its line several times slower than the line before.
+  const int slow_from = begun("  電車"), slow_to = seen("  電車の音が、遠くから少しずつ近づいてくる。");
+  const int fast_from = begun("「川沿い"), fast_to = seen("「川沿いの道。風が気持ちよかった」");
+  ASSERT_TRUE(slow_from >= 0 && slow_to > slow_from && fast_from >= 0 && fast_to >= fast_from);
+  EXPECT_GE(slow_to - slow_from, 1500) << "21 characters at three ticks each";
+  EXPECT_LT(fast_to - fast_from, 1000);
+
+  // 〓 stops the line in the middle until the click, then it goes on in place.
+  int stopped = -1;
+  for (auto& [t, j] : d)
+    if (stopped < 0 && j["text"]["page"].size() > 1 && j["text"]["page"][1] == "  ――来た。" &&
+        j["script"]["wait_state"] == 2)
+      stopped = t;
+  EXPECT_GE(stopped, 0) << "the line waits at the marker";
+  EXPECT_GT(seen("  ――来た。帰りの電車が、ホームに滑り込んでくる。"), stopped);
+
+  // [2] spaces its characters three columns apart, [1] ends it.
+  EXPECT_GE(seen("  風が吹き抜けて、ゴ オ ッ と音が響いた。"), 0);
+
+  // %20 then ▽: the page turns by itself, with no click between 14500 and 19600.
+  const int doors = seen("  ドアが開く。"), aboard = seen("  二人は顔を見合わせて、電車に乗り込んだ。");
+  ASSERT_GE(doors, 0);
+  EXPECT_GT(aboard, doors);
+  EXPECT_EQ(d[seen("  二人は顔を見合わせて、電車に乗り込んだ。", true)]["script"]["wait_state"], 5)
+      << "the + line waits without the click mark";
+
+  // The letterbox: rows above 70 darkened to 4/16, kept with the window open.
+  const Surface shot_doors = shot("doors.png"), platform = demo_picture("AST02");
+  for (int x : {100, 400, 700}) {
+    const Rgb was = pixel_at(platform, x, 30), now = pixel_at(shot_doors, x, 30);
+    EXPECT_EQ(now, (Rgb{was.r * 4 / 16, was.g * 4 / 16, was.b * 4 / 16})) << x;
+    EXPECT_EQ(pixel_at(shot_doors, x, 200), pixel_at(platform, x, 200)) << x;
+  }
+
+  // ▼ ends the last page at the marker; the click after it ends the scene.
+  const auto last = dump("last.json");
+  EXPECT_EQ(last["script"]["wait_state"], 1);
+  EXPECT_EQ(last["text"]["page"], nlohmann::json::array({"美咲", "「また来週も、いっしょに来ようね」"}));
+  EXPECT_EQ(dump("done.json")["script"]["call_depth"], 0) << "back in the script that called the scene";
 }
 
 }  // namespace
