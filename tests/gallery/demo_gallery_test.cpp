@@ -72,8 +72,8 @@ TEST(DemoGallery, ThePlayedSceneReplaysFromTheSceneView) {
   for (const char* name : {"_config", "view", "route_demo"})
     scripts[name] = read_text(demo / "vs_data" / (std::string(name) + ".txt"));
   ASSERT_TRUE(build_game(dir.path(), {{"vs_data", scripts}}));
-  fs::copy_file(fs::path(VESTRA_DEMO_GAME) / "vs_gra.vsa", dir / "vs_gra.vsa",
-                fs::copy_options::overwrite_existing);
+  for (const char* a : {"vs_gra.vsa", "vs_anim.vsa"})
+    fs::copy_file(fs::path(VESTRA_DEMO_GAME) / a, dir / a, fs::copy_options::overwrite_existing);
   const std::string at = dir.path().string() + "/";
   auto r = run_headless(dir.path(),
                         "2000 click 565 40\n"  // "シーン"
@@ -82,11 +82,12 @@ TEST(DemoGallery, ThePlayedSceneReplaysFromTheSceneView) {
                         "2600 move 400 220\n"  // the ride home
                         "2800 shot " + at + "caption.png\n"
                         "2900 click 400 220\n"
-                        "4500 dump " + at + "replay.json\n"
-                        "5000 click 400 300\n9500 click 400 300\n13000 click 400 300\n"
-                        "15000 dump " + at + "back.json\n"
-                        "15100 click 400 520\n"  // exit
-                        "17000 dump " + at + "left.json\n17100 quit\n",
+                        // The scene's film of two seconds, then its three pages.
+                        "6500 dump " + at + "replay.json\n"
+                        "7000 click 400 300\n11500 click 400 300\n15000 click 400 300\n"
+                        "17000 dump " + at + "back.json\n"
+                        "17100 click 400 520\n"  // exit
+                        "19000 dump " + at + "left.json\n19100 quit\n",
                         {"--seed", "1"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
@@ -104,14 +105,14 @@ TEST(DemoGallery, ThePlayedSceneReplaysFromTheSceneView) {
     for (int x = 162; x < 638; ++x) written += !(pixel_at(caption, x, y) == pixel_at(scenes, x, y));
   EXPECT_GT(written, 100) << "the caption of the scene pointed at";
 
-  const auto replay = read_json(dir / "replay.json");
+  auto replay = read_json(dir / "replay.json");
   EXPECT_EQ(replay["script"]["name"], "ROUTE_DEMO");
   EXPECT_EQ(replay["script"]["replay_mode"], 1);
   EXPECT_EQ(replay["text"]["page"][0], "美咲");
   const auto back = read_json(dir / "back.json");
   EXPECT_EQ(back["script"]["screen_type"], 6) << "the scene's exit comes back to the scene view";
   EXPECT_EQ(back["script"]["replay_mode"], 0);
-  const auto left = read_json(dir / "left.json");
+  auto left = read_json(dir / "left.json");
   EXPECT_EQ(left["script"]["screen_type"], 0);
   EXPECT_EQ(left["text"]["page"][1], "  おわり") << "the story goes on after the gallery";
 }

@@ -80,12 +80,21 @@ bool reddish(Rgb c) { return c.r > 180 && c.g < 100 && c.b < 100; }
 
 TEST_F(DemoScene, TheRideHomeRunsTheMarkerToTheLastStationAndLightsItsPlate) {
   build("*call route_demo\n");
-  // One page, the marker's run (76 steps of 40 ms), the page about it, the
-  // board for two seconds, then 健太's line under the lit plate.
-  auto r = play("1500 dump @asked.json\n1600 click 400 300\n6000 shot @ran.png\n6100 click 400 300\n"
-                "7000 shot @board.png\n9500 shot @lit.png\n9500 dump @lit.json\n9600 quit\n");
+  // The view from the window for two seconds, one page, the marker's run (76
+  // steps of 40 ms), the page about it, the board for two seconds, then
+  // 健太's line under the lit plate.
+  auto r = play("1200 shot @window.png\n3500 dump @asked.json\n3600 click 400 300\n8000 shot @ran.png\n"
+                "8100 click 400 300\n9000 shot @board.png\n11500 shot @lit.png\n11500 dump @lit.json\n"
+                "11600 quit\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto asked = dump("asked.json");
+  // The film's pictures are 400x300, shown twice as large: the car's wall at
+  // the corners, the sea through the window in the middle.
+  const Surface window = shot("window.png");
+  const Rgb wall = pixel_at(window, 8, 8), sea = pixel_at(window, 400, 330);
+  EXPECT_TRUE(std::abs(wall.r - 96) <= 8 && std::abs(wall.g - 74) <= 8 && std::abs(wall.b - 60) <= 8) << wall;
+  EXPECT_TRUE(sea.b > 120 && sea.r < 100) << "the sea: " << sea;
+  EXPECT_TRUE(pixel_at(window, 792, 592).r > 120) << "the sill reaches the screen's corner";
+  auto asked = dump("asked.json");
   EXPECT_EQ(asked["registers"][2], "港町");
   EXPECT_EQ(asked["text"]["page"][1].get<std::string>().rfind("「帰りは港町まで", 0), 0u)
       << "register 2 named in the text: " << asked["text"]["page"];
@@ -112,7 +121,7 @@ TEST_F(DemoScene, TheRideHomeRunsTheMarkerToTheLastStationAndLightsItsPlate) {
   EXPECT_EQ(pixel_at(lit, 660, 300), pixel_at(parts, 20, 132 + 18));
   EXPECT_NE(pixel_at(lit, 660, 300), pixel_at(map, 660, 300));
   EXPECT_EQ(pixel_at(lit, 460, 300), pixel_at(map, 460, 300)) << "中央's plate stays unlit";
-  const auto last = dump("lit.json");
+  auto last = dump("lit.json");
   EXPECT_EQ(last["text"]["page"][1], "「次は港町か。もうすぐだね」");
   const auto& e = last["flags"]["E"];
   EXPECT_NE(std::find(e.begin(), e.end(), 2), e.end()) << "the scene view's flag of the ride home: " << e;
@@ -145,7 +154,7 @@ TEST_F(DemoScene, TheEndingTakesAPhotoInSepiaAndCountsEachClear) {
     }
   EXPECT_NE(pixel_at(before, 200, 300), pixel_at(sepia, 200, 300));
 
-  const auto cleared = dump("cleared.json");
+  auto cleared = dump("cleared.json");
   EXPECT_EQ(cleared["S"][100], 1);
   EXPECT_EQ(cleared["text"]["page"][1], "  おしまい。最後まで遊んでくれて、ありがとう。");
   const auto& e = cleared["flags"]["E"];
@@ -158,11 +167,11 @@ TEST_F(DemoScene, TheEndingTakesAPhotoInSepiaAndCountsEachClear) {
   auto second = play(to_the_end + "13200 dump @again.json\n14000 click 400 300\n16000 dump @cut.json\n"
                      "16100 quit\n", {"--config-dir", store});
   ASSERT_EQ(second.exit_code, 0) << second.err;
-  const auto again = dump("cleared.json");
+  auto again = dump("cleared.json");
   EXPECT_EQ(again["S"][100], 2);
   EXPECT_EQ(page_text(again), "おしまい。これで2回目のクリアです。また遊んでくれて、ありがとう。");
   EXPECT_EQ(dump("again.json")["script"]["screen_type"], 5) << "the credits are rolling";
-  const auto cut = dump("cut.json");
+  auto cut = dump("cut.json");
   EXPECT_EQ(cut["script"]["screen_type"], 0) << "a click after a clear ends the credits";
   // Every picture of the gallery unlocked: VIEW_1 lists AST01, AST02, AROOF,
   // BG01 and AST02 again.
@@ -217,7 +226,7 @@ TEST_F(DemoScene, AGameSavedAtTheFirstChoiceAsksAgainOnAFreshPage) {
   auto r = play("2500 dump @asked.json\n2600 key s\n2800 item ListView1 0\n2900 item Button1\n"
                 "3600 key l\n3800 item ListView1 0\n3900 item Button1\n6000 dump @loaded.json\n6100 quit\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto asked = dump("asked.json"), loaded = dump("loaded.json");
+  auto asked = dump("asked.json"), loaded = dump("loaded.json");
   ASSERT_EQ(asked["choices"]["items"], nlohmann::json::array({"駅の中を見て回る", "ホームで電車を待つ"}));
   EXPECT_NE(asked["S"][10], 0) << "the point backto recorded";
   EXPECT_EQ(loaded["choices"]["items"], asked["choices"]["items"]);
@@ -342,7 +351,7 @@ TEST_F(DemoScene, ThePlatformsTextPacesItselfAndKeepsItsLetterbox) {
   }
 
   // ▼ ends the last page at the marker; the click after it ends the scene.
-  const auto last = dump("last.json");
+  auto last = dump("last.json");
   EXPECT_EQ(last["script"]["wait_state"], 1);
   EXPECT_EQ(last["text"]["page"], nlohmann::json::array({"美咲", "「また来週も、いっしょに来ようね」"}));
   EXPECT_EQ(dump("done.json")["script"]["call_depth"], 0) << "back in the script that called the scene";
