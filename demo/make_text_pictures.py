@@ -12,7 +12,7 @@ import struct
 import zlib
 
 WIDTH, HEIGHT = 776, 200  # TXW_SIZE_X, TXW_SIZE_Y: the auto gauge's column x 776-800 stays free
-PLATE = (16, 4, 216, 34)   # the name plate, NP_OFS_X/Y - TXW_OFS_X/Y and NP_SZ_X/Y
+PLATE = (16, 3, 216, 39)   # the name plate, NP_OFS_X/Y - TXW_OFS_X/Y and NP_SZ_X/Y
 MARK, FRAMES = 24, 8      # CLICK_WAIT_SIZE_X/Y, CLICK_WAIT_PAT
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "vs_gra")
 

@@ -95,8 +95,13 @@ def inside(rect, x, y):
 
 
 def segment_on(digit, x, y, w, h):
-    """Whether (x, y) of a w x h cell lies on a lit segment of the digit."""
-    t = max(2, w // 6)
+    """Whether (x, y) of a w x h cell lies on a lit segment of the digit. The
+    digit keeps 2 pixels free on either side, so digits set side by side (the
+    percentage) stay apart instead of running into one another."""
+    x, w = x - 2, w - 4
+    if not 0 <= x < w:
+        return False
+    t = max(2, w // 5)
     mid = h // 2
     segs = SEGMENTS[digit]
     return (("a" in segs and y < t and t <= x < w - t) or

@@ -35,6 +35,9 @@ TEST(DemoLayout, TheTextLeavesRoomForTheQuickButtonsTheHideButtonAndTheGauge) {
   EXPECT_GE(nx, wx);
   EXPECT_GE(ny, wy);
   EXPECT_LE(ny + int(d["NP_SZ_Y"]), wy + int(d["TX_OFS_Y"]) + pitch_y);
+  // The speaker's name is written 6 pixels down the plate at the text's size:
+  // it ends above the plate's lower edge line instead of running into it.
+  EXPECT_LT(6 + int(d["FONT_SIZE"]), int(d["NP_SZ_Y"]) - 1) << "the name is cut at the plate's foot";
   // Novel mode's text stays above the panel, which it keeps showing.
   const int novel_right = int(d["TX2_OFS_X"]) + (int(d["MOJI_MAX2_X"]) + 2) * int(d["TX2_PITCH_X"]);
   const int novel_bottom = int(d["TX2_OFS_Y"]) + int(d["MOJI_MAX2_Y"]) * int(d["TX2_PITCH_Y"]);
