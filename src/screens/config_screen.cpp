@@ -165,23 +165,11 @@ void close(TForm1& e) {
   m.modal_busy = 1;
   slide(e, false);
   e.graphics.surfaces.frame.copy_from(c.kept_frame);
+  const int32_t was = c.stored_mode;
   c = ConfigScreen();
   m.config_screen_open = false;
   write_settings(e);
-  PlayerSettings& s = e.settings;
-  const bool full = e.graphics.full_screen || e.graphics.borderless;
-  if ((s.SMode != 0) != full) {
-    if (full) {
-      e.sleep_pumping(100);
-      e.leave_full_screen();
-    }
-    e.settings.screen_mode = s.SMode;
-    if (s.SMode != 0) {
-      e.enter_full_screen();
-      e.sleep_pumping(100);
-    }
-    e.store.write_setting("SMode", s.SMode);
-  }
+  e.take_up_screen_mode(was, e.settings.SMode);
   m.modal_busy = 0;
   m.menu_lock = false;
   e.refresh_menu_enabling();
@@ -338,6 +326,7 @@ void open(TForm1& e) {
   SurfaceSet& s = e.graphics.surfaces;
   c.kept_frame = s.frame;
   c.auto_offset = auto_offset_for(e.banks.S(27), auto_bar(d));
+  c.stored_mode = e.settings.SMode;
   m.config_screen_open = true;
   s.previous.copy_from(s.frame);
   draw(e);

@@ -19,6 +19,7 @@ struct ConfigScreen {
   int hovered = 0;     // control number, 0 none
   int drag = 0;        // 0 none, 1-4 a volume knob, 5 the auto knob
   int auto_offset = 0;
+  int32_t stored_mode = 0;  // SMode when the screen opened: a change is switched to at close
 };
 
 namespace config_screen {

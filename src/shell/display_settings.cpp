@@ -11,20 +11,8 @@ namespace vestra {
 void TForm1::reload_display_settings(bool look_changed) {
   settings.Delay = store.read_int("Delay", 0);
   settings.GMode = store.read_int("GMode", 0);
-  // Compared with the stored value, not with the mode in use: on a narrow desktop
-  // a stored 0 is played as 2 and must not count as a change.
-  const int32_t mode = store.read_int("SMode", 0);
-  if (mode != settings.SMode) {
-    // The switch pumps messages; nothing else may start meanwhile.
-    ++modes.modal_busy;
-    sleep_pumping(100);
-    leave_full_screen();
-    settings.SMode = settings.screen_mode = mode;
-    if (mode != 0) enter_full_screen();
-    sleep_pumping(100);
-    store.write_setting("SMode", mode);
-    --modes.modal_busy;
-  }
+  // The dialog stores its choice and leaves the engine's SMode alone.
+  take_up_screen_mode(settings.SMode, store.read_int("SMode", 0));
   // The dialog's own mark, so that every caller's reload sees it.
   if (std::exchange(settings_dialog.look_changed, false)) look_changed = true;
   if (look_changed) {
@@ -41,6 +29,21 @@ void TForm1::reload_display_settings(bool look_changed) {
       present_frame(*this);
     }
   }
+}
+
+// Judged by the stored values, not by the mode in use: on a narrow desktop a
+// stored 0 is played as 2 and must not count as a change.
+void TForm1::take_up_screen_mode(int32_t was, int32_t mode) {
+  if (mode == was) return;
+  // The switch pumps messages; nothing else may start meanwhile.
+  ++modes.modal_busy;
+  sleep_pumping(100);
+  leave_full_screen();
+  settings.SMode = settings.screen_mode = mode;
+  if (mode != 0) enter_full_screen();
+  sleep_pumping(100);
+  store.write_setting("SMode", mode);
+  --modes.modal_busy;
 }
 
 }  // namespace vestra

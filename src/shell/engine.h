@@ -77,6 +77,9 @@ class TForm1 {
   // After the settings dialog: Delay, GMode and SMode again (switching the screen
   // when SMode changed) and, when the text's look changed, the font and a redraw.
   void reload_display_settings(bool look_changed);
+  // The player chose window mode `mode` where `was` was stored: only when the two
+  // differ does the screen switch (to exactly that mode) and SMode get stored.
+  void take_up_screen_mode(int32_t was, int32_t mode);
   // Asks the window to close; the close query decides.
   void close();
   // Ends the game as a confirmed close does, without asking: the system asks.

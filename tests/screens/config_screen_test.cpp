@@ -101,6 +101,35 @@ TEST_F(ConfigScreenGame, OptionsChangeInMemoryAtOnceAndAreStoredAtClose) {
   EXPECT_EQ(dump("story.json")["text"]["page"][1], "  DEF") << "and the story goes on";
 }
 
+// On a desktop at most 600 pixels wide the stored window mode 0 is played as the
+// borderless mode 2; closing the screen switches only when the player changed the
+// stored value, so an untouched screen keeps the borderless window.
+TEST_F(ConfigScreenGame, ScreenModeSwitchesOnlyWhenTheStoredValueChanged) {
+  struct Case {
+    std::string stored, choice;
+    bool before, after;
+    int smode;
+  } cases[] = {
+      {"", "", true, true, 0},
+      {"SMode=1\n", "800 click 120 110\n", true, false, 0},  // window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + c.choice);
+    settings_ini = c.stored;
+    extra_args = {"--desktop", "600x480"};
+    play("ABC▼\nDEF▼\n",
+         "300 dump @before.json\n400 key F1\n780 dump @open.json\n" + c.choice +
+             "900 click 740 565\n1800 dump @closed.json\n");
+    EXPECT_TRUE(dump("open.json")["ui"]["menu_lock"]) << "the screen is open";
+    EXPECT_EQ(dump("before.json")["ui"]["full_screen"], c.before);
+    const auto closed = dump("closed.json");
+    EXPECT_FALSE(closed["ui"]["menu_lock"]);
+    EXPECT_EQ(closed["ui"]["full_screen"], c.after);
+    EXPECT_EQ(closed["settings"]["SMode"], c.smode);
+    EXPECT_NE(stored_settings().find("SMode=" + std::to_string(c.smode) + "\n"), std::string::npos);
+  }
+}
+
 TEST_F(ConfigScreenGame, VolumeKnobsFollowThePointerAcrossTheBar) {
   play("ABC▼\n",
        "400 key F1\n"
