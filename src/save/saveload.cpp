@@ -29,6 +29,15 @@ void merge_read_marks(BitBank& bank, std::span<const uint8_t> from) {
     b[whole] |= static_cast<uint8_t>(from[whole] & ((1u << (bank.size() & 7)) - 1));
 }
 
+// The schedule map and the help screen stand over the story and leave nothing of
+// themselves in a slot, so a slot holds the story's screen type in their place
+// (the map's line opens it again). Read back the same way, an older slot that
+// names either does not leave the loaded story waiting behind a screen that is
+// not there.
+int32_t slot_screen_type(int32_t type) {
+  return type == kTitleMap || type == kHelpScreen ? kStory : type;
+}
+
 std::string_view as_chars(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 
 // The system files are rewritten at every sync; a file that already holds the
@@ -141,7 +150,7 @@ void TForm1::save_slot(int slot, bool silent) {
   st[kTextWait] = modes.text_wait;
   st[kCharacterDelay] = script.character_delay;
   st[kWaitState] = modes.wait_state;
-  st[kScreenTypeElement] = modes.screen_type == kTitleMap ? kStory : modes.screen_type;
+  st[kScreenTypeElement] = slot_screen_type(modes.screen_type);
   st[kGrbFlag] = layers.grb;
   st[kSecondGraphicsFlag] = layers.second_flag;
   st[kTextColumn] = text.column;
@@ -248,7 +257,7 @@ bool TForm1::load_slot(int slot, bool silent) {
   modes.text_wait = st[kTextWait];
   script.character_delay = st[kCharacterDelay];
   modes.wait_state = st[kWaitState];
-  modes.screen_type = st[kScreenTypeElement];
+  modes.screen_type = slot_screen_type(st[kScreenTypeElement]);
   SlotLayers layers{r->background, r->sprite_args, r->overlay, st[kGrbFlag] != 0,
                     st[kSecondGraphicsFlag] != 0};
   text.column = st[kTextColumn];

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/bytes.h"
+#include "common/files.h"
 #include "screens_game.h"
 
 namespace vestra::test {
@@ -111,6 +113,48 @@ TEST_F(HelpScreenGame, ItClosesOnTheRightButtonOrTheCloseRegion) {
       EXPECT_EQ(next["script"]["screen_type"], 10);
     }
   }
+}
+
+// The tool strip still saves while the help screen is up. What the slot holds is
+// the story under it, and a slot that names the help screen all the same (as
+// older slots may) loads into the story too: nothing of the help screen is in a
+// slot to bring back.
+TEST_F(HelpScreenGame, ASaveMadeOverItLoadsIntoTheStory) {
+  const std::string main = "!S028=1\n" + std::string(kMain);
+  // Loads slot 1 from the tool strip at time t, then clicks once.
+  auto load_at = [](int t) {
+    std::string in;
+    for (const char* line : {"item SpeedButton4", "item ListView1 0", "item Button1"})
+      in += std::to_string(t += 100) + " " + line + "\n";
+    return in + std::to_string(t + 2500) + " dump @loaded.json\n" + std::to_string(t + 2600) +
+           " click 400 300\n" + std::to_string(t + 3000) + " dump @next.json\n";
+  };
+  auto check_loaded = [&] {
+    const auto loaded = dump("loaded.json"), next = dump("next.json");
+    EXPECT_EQ(loaded["script"]["screen_type"], 0);
+    EXPECT_EQ(loaded["text"]["page"].dump().find("DEF"), std::string::npos);
+    EXPECT_NE(next["text"]["page"].dump().find("DEF"), std::string::npos)
+        << "one click goes on with the story";
+  };
+  play(main,
+       "500 key F3\n1000 item SpeedButton3\n1100 item ListView1 0\n1200 item Button1\n"
+       "1500 dump @saved.json\n1600 click 50 40 right\n2000 click 400 300\n" + load_at(2500));
+  EXPECT_EQ(dump("saved.json")["script"]["screen_type"], 10) << "saved over the help screen";
+  {
+    SCOPED_TRACE("saved by this engine");
+    check_loaded();
+  }
+  const auto path = dir / "game/save/save01.dat";
+  auto file = read_file(path);
+  ASSERT_TRUE(file);
+  constexpr size_t kScreenType = 17570 + 14 * 4;
+  EXPECT_EQ(read_u32le(*file, kScreenType), 0u) << "the slot holds the story's screen type";
+
+  write_u32le(file->data() + kScreenType, 10);
+  ASSERT_TRUE(write_file_atomic(path, std::string_view(reinterpret_cast<const char*>(file->data()), file->size())));
+  play(main, load_at(500));
+  SCOPED_TRACE("a slot that names the help screen");
+  check_loaded();
 }
 
 }  // namespace
