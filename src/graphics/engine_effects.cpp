@@ -433,14 +433,17 @@ void TForm1::cmd_bg_anim(std::string_view arg) {
       std::copy(c.sequence.begin(), c.sequence.end(), b.sequence.begin());
       b.length = static_cast<int32_t>(c.sequence.size());
       if (c.play_once) {
+        // The tool strip can load a game meanwhile: that ends the play, which
+        // then leaves the loaded game's text window alone.
+        const uint32_t loads = save.loads;
         ++modes.modal_busy;
         start_frame_clock(*this);
-        for (size_t i = 0; i < c.sequence.size();) {
+        for (size_t i = 0; i < c.sequence.size() && save.loads == loads;) {
           if (c.sequence[i] < count) present_surface(*this, b.frames[c.sequence[i]].picture);
           i += wait_frame(*this, static_cast<uint32_t>(std::min<int64_t>(int64_t{b.period} * 30, UINT32_MAX)));
         }
         --modes.modal_busy;
-        text.shown = false;
+        if (save.loads == loads) text.shown = false;
         break;
       }
       if (b.length == 0) b.length = static_cast<int32_t>(count);

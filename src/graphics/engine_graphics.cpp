@@ -202,9 +202,13 @@ void TForm1::cmd_direct(std::string_view arg) {
   platform.screen().copy_from(parts, number(2), number(3));
   platform.present();
   const int32_t ms = number(1);
-  const uint32_t spent = platform.now_ms() - start;
-  if (ms > 0 && static_cast<uint32_t>(ms) > spent) sleep_pumping(static_cast<uint32_t>(ms) - spent);
-  script.running = was_running;
+  // A game loaded during the hold ends it, and goes on as the load left it.
+  const uint32_t loads = save.loads;
+  const uint32_t until = start + static_cast<uint32_t>(std::max(ms, 0));
+  for (int32_t left; save.loads == loads && !closed() &&
+                     (left = static_cast<int32_t>(until - platform.now_ms())) > 0;)
+    sleep_pumping(static_cast<uint32_t>(std::min(left, 10)));
+  if (save.loads == loads) script.running = was_running;
 }
 void TForm1::cmd_obj(std::string_view rest) { run_object_command(*this, rest); }
 void TForm1::cmd_fix() { fix_screen(*this); }

@@ -43,6 +43,8 @@ void TForm1::close_title_screens() {
 // The tree gives the story layers back before the load replaces them; left up,
 // it would put the old ones back over the loaded game when it closes.
 void TForm1::close_screens_for_load() {
+  // Its frames are the left game's pictures; they would go on over the loaded one.
+  stop_screen_animation();
   close_waiting_choice();
   close_title_screens();
   recollection::let_go(*this);

@@ -362,8 +362,10 @@ void TForm1::step_script() {
           break;
         }
         s.need_line = true;
+        const uint32_t loads = save.loads;
         const int result = dispatch_command(index);
-        if (closed()) return;
+        // A game loaded during the command goes on from its own line, not after this one.
+        if (closed() || save.loads != loads) return;
         if (result == 2) continue;
         if (result == 1) return;
         s.need_line = true;

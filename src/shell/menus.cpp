@@ -127,6 +127,17 @@ void TForm1::close_popup() {
 
 namespace vestra {
 
+namespace {
+
+// The tool buttons and menu items that save or load a game.
+bool saves_or_loads(std::string_view name) {
+  for (std::string_view n : {"SpeedButton3", "SpeedButton4", "SpeedButton5", "N5", "N8", "N9", "N10"})
+    if (name == n) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TForm1::activate_control(std::string_view name, std::string_view value) {
   if (save.list.open) return list_dialog_control(name, value);
   if (name_entry.open) return name_entry::control(*this, name, value);
@@ -158,16 +169,17 @@ bool TForm1::activate_control(std::string_view name, std::string_view value) {
     press_settings_button();
   } else if (name == "N13") {
     open_configuration();
+  } else if (modes.transition_running && saves_or_loads(name)) {
+    // A menu left up while the story went on into a transition or an effect:
+    // as the tool buttons, it neither saves nor loads until that is over.
+    return true;
   } else if (name == "SpeedButton3" || name == "N10") {
-    if (name == "SpeedButton3" && modes.transition_running) return true;
     PlayVoice("SSE05");
     open_list_dialog(kListSave);
   } else if (name == "SpeedButton4" || name == "N9") {
-    if (name == "SpeedButton4" && modes.transition_running) return true;
     PlayVoice("SSE06");
     open_list_dialog(kListLoad);
   } else if (name == "SpeedButton5") {
-    if (modes.transition_running) return true;
     PlayVoice("SSE11");
     open_list_dialog(kListEdit);
   } else if (name == "SM01") {

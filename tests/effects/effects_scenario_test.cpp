@@ -411,5 +411,71 @@ TEST_F(Effects, WipesetGivesTransitionFiveItsMask) {
   EXPECT_EQ(pixel_at(shot("s.png"), 700, 300), (Rgb{254, 254, 254}));
 }
 
+// Saving and loading while something plays over the story. The slot is saved at
+// the first page (S444 behind it, V001 0); the player loads it while the next
+// line plays, each time by a way the player has then. The loaded game waits at
+// its page: nothing of the left game draws over it or runs on after it.
+TEST_F(Effects, ALoadEndsWhatPlaysOverTheLeftGame) {
+  std::string once = "*bg_anim 2,BGA,BGB,>";  // 100 frames of 60 ms
+  for (int i = 0; i < 50; ++i) once += "01";
+  struct Case {
+    const char* what;
+    std::string line, load;
+  } cases[] = {
+      // The rest of the hold would end at 4020 ms and the left game go on.
+      {"direct, loaded with L", "*direct BGB,3000", "1500 key l\n"},
+      {"a background animation played once, loaded from the tool strip", once,
+       "1500 item SpeedButton4\n"},
+      {"a running background animation, loaded with F2", "*bg_anim 5,BGA,BGB", "1500 key F2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    play("!S000=0\n!S028=1\n*gra S444,4\nまえ▼\n" + c.line + "\n!V001=V001+1\nあと▼\n",
+         "300 key s\n400 item ListView1 0\n500 item Button1\n1000 click 400 300\n" + c.load +
+             "1600 item ListView1 0\n1700 item Button1\n2500 shot @loaded.png\n8000 shot @late.png\n"
+             "8000 dump @late.json\n");
+    EXPECT_EQ(pixel_at(shot("loaded.png"), 400, 100), (Rgb{64, 64, 64}));
+    EXPECT_EQ(pixel_at(shot("late.png"), 400, 100), (Rgb{64, 64, 64}));
+    const auto late = dump("late.json");
+    EXPECT_EQ(late["ui"]["dialog"], "");
+    EXPECT_EQ(late["V"][1], 0) << "the left game went on";
+    EXPECT_EQ(late["script"]["wait_state"], 1);
+    EXPECT_NE(late["text"]["page"].dump().find("ま"), std::string::npos) << "the saved page";
+    EXPECT_TRUE(late["text"]["shown"]);
+  }
+}
+
+// The right-click menu left up while the story goes on into a scroll: like the
+// tool strip's buttons, its save and load items do nothing while the scroll (a
+// transition) runs, and work again once it is over.
+TEST_F(Effects, TheMenuSavesAndLoadsNothingWhileATransitionRuns) {
+  struct Case {
+    const char* item;
+    std::string dialog;
+    int confirmation;
+    bool quick_slot;
+  } cases[] = {{"N9", "TForm9", 0, false},
+               {"N10", "TForm9", 0, false},
+               {"N5", "", 1, false},
+               {"N8", "", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::string item = c.item;
+    // The scroll runs from about 820 to 3820 ms.
+    play("!S000=0\n!S028=1\n*gra S444,4\nまえ▼\n*direct BGA,500\n*scroll TALL,0,15,4\nあと▼\n",
+         "300 click 400 300\n500 click 400 300 right\n1500 item " + item +
+             "\n1600 dump @during.json\n5000 click 400 300 right\n5100 item " + item +
+             "\n5200 dump @after.json\n");
+    const auto during = dump("during.json"), after = dump("after.json");
+    ASSERT_EQ(during["script"]["screen_type"], 7) << "during the scroll";
+    EXPECT_EQ(during["ui"]["dialog"], "");
+    EXPECT_EQ(during["ui"]["confirmation"], 0);
+    EXPECT_EQ(during["ui"]["popup"], "") << "the item closed the menu";
+    EXPECT_EQ(after["ui"]["dialog"], c.dialog);
+    EXPECT_EQ(after["ui"]["confirmation"], c.confirmation);
+    EXPECT_EQ(std::filesystem::exists(*dir_ / "save/save99.dat"), c.quick_slot);
+  }
+}
+
 }  // namespace
 }  // namespace vestra::test
