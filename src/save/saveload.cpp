@@ -29,14 +29,14 @@ void merge_read_marks(BitBank& bank, std::span<const uint8_t> from) {
     b[whole] |= static_cast<uint8_t>(from[whole] & ((1u << (bank.size() & 7)) - 1));
 }
 
-// The schedule map and the help screen stand over the story and leave nothing of
-// themselves in a slot, so a slot holds the story's screen type in their place
-// (the map's line opens it again). Read back the same way, an older slot that
-// names either does not leave the loaded story waiting behind a screen that is
-// not there.
-int32_t slot_screen_type(int32_t type) {
-  return type == kTitleMap || type == kHelpScreen ? kStory : type;
-}
+// A slot brings back the story and its hidden window only. Every other screen
+// (the schedule map, the help screen, the rolls and the scroll that play inside
+// their commands, the gallery, recollection and page review) keeps its state
+// outside the slot, so the slot holds the story it stands over, which resumes
+// after the command that opened it (the map's line opens it again). Read back the
+// same way, an older slot naming such a screen does not leave the loaded game
+// waiting behind a screen that is not there.
+int32_t slot_screen_type(int32_t type) { return type == kWindowHidden ? type : kStory; }
 
 std::string_view as_chars(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 

@@ -182,5 +182,25 @@ TEST_F(RollsGame, ALoadStopsTheRollPlayerAndTheEndingRoll) {
   }
 }
 
+// The tool strip saves while a roll plays, and the roll is a screen no slot can
+// bring back: the slot holds the story it plays in, so a later load goes on
+// after the roll instead of waiting for good in a roll that is not there.
+TEST_F(RollsGame, AGameSavedDuringARollLoadsAfterIt) {
+  game["vs_data"]["R1"] = "*GRA PA,0\n*RESET\n*WAIT 30\n*GRA PC,0\n*WAIT 30\n";
+  const std::string main = "!S000=0\n!S028=1\n*gra SG00,4\nいち\n\\\n*roll R1\n!V001=1\nに\n\\\n";
+  const auto saved = play(main,
+                          "1000 click 400 300\n1300 dump @during.json\n1400 item SpeedButton3\n"
+                          "1500 item ListView1 0\n1600 item Button1\n");
+  ASSERT_EQ(saved.exit_code, 0) << saved.err;
+  ASSERT_EQ(dump("during.json")["script"]["screen_type"], 3) << "saved during the roll";
+  const auto loaded = play(main, "300 item SpeedButton4\n400 item ListView1 0\n500 item Button1\n"
+                                 "2000 dump @loaded.json\n");
+  ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
+  const auto d = dump("loaded.json");
+  EXPECT_EQ(d["script"]["screen_type"], 0);
+  EXPECT_EQ(d["V"][1], 1) << "the story went on after the roll";
+  EXPECT_NE(d["text"]["page"].dump().find("に"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vestra::test
