@@ -77,6 +77,9 @@ OPTION_X = [(170, 290), (300, 420)]
 SWITCHES = [("BGM", 460), ("ボイス1", 534), ("効果音", 608), ("ボイス2", 682)]  # 64x30 at y 90
 VOLUMES = [("全体", 150), ("ボイス", 190), ("効果音", 230), ("BGM", 270)]  # bars at x 550, 200x16
 AUTO = (550, 320, 750, 340)
+# The right-click action (RC_MODE 0-4): five switches of 100x34 at y 390.
+RIGHT_CLICK = [("メニュー", 170), ("絵だけ見る", 280), ("スキップ", 390), ("オート", 500), ("パニック", 610)]
+RIGHT_CLICK_Y = (390, 424)
 PUSH = [("音声テスト", 40), ("音量を戻す", 190), ("初期設定", 340), ("詳細設定", 490), ("閉じる", 640)]
 PUSH_Y, PUSH_W = (530, 566), 120
 
@@ -109,6 +112,11 @@ def config_screen(lit):
                            fill=(16, 18, 30), outline=(100, 110, 150))
     label(draw, (AUTO[0] - 10, 344, AUTO[0] + 30, 360), "遅い", 11, (150, 160, 200))
     label(draw, (AUTO[2] - 30, 344, AUTO[2] + 10, 360), "速い", 11, (150, 160, 200))
+    label(draw, (40, RIGHT_CLICK_Y[0], 160, RIGHT_CLICK_Y[1]), "右クリック", 17, (225, 228, 240))
+    for text, x in RIGHT_CLICK:
+        box = (x, RIGHT_CLICK_Y[0], x + 100, RIGHT_CLICK_Y[1])
+        plate(draw, box, fill, edge, radius=6, width=1)
+        label(draw, box, text, 14, ink)
     for text, x in PUSH:
         box = (x, PUSH_Y[0], x + PUSH_W, PUSH_Y[1])
         plate(draw, box, fill if lit else (50, 60, 100), edge, radius=8, width=1)

@@ -357,5 +357,41 @@ TEST_F(DemoScene, ThePlatformsTextPacesItselfAndKeepsItsLetterbox) {
   EXPECT_EQ(dump("done.json")["script"]["call_depth"], 0) << "back in the script that called the scene";
 }
 
+// The configuration screen's right-click row: "パニック" makes a right click
+// cover the game with the demo's panic picture until the next click.
+TEST_F(DemoScene, TheRightClickCanCoverTheGameWithThePanicPicture) {
+  build("*bg AST01,4\n春の朝。\n\\\n駅のホーム。\n\\\n");  // the game folder holds panic.bmp
+  // CONFIG, the last quick button at (682, 512) in the window; "パニック" at
+  // 610-710, 390-424; "閉じる" at 640-760, 530-566.
+  auto r = play("1500 click 726 520\n3000 click 660 407\n3100 shot @config.png\n3200 dump @set.json\n"
+                "3300 click 700 547\n5000 click 400 300 right\n5500 shot @covered.png\n5500 dump @covered.json\n"
+                "6000 click 400 300\n6500 dump @back.json\n6500 shot @back.png\n6600 quit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dump("set.json")["settings"]["RC_MODE"], 4);
+  // The switch chosen shows its lit look from CFG_PARTS, the others CFG_BASE's.
+  const Surface config = shot("config.png"), lit = demo_picture("CFG_PARTS"), unlit = demo_picture("CFG_BASE");
+  EXPECT_EQ(pixel_at(config, 620, 395), pixel_at(lit, 620, 395));
+  EXPECT_EQ(pixel_at(config, 180, 395), pixel_at(unlit, 180, 395)) << "メニュー is no longer chosen";
+
+  EXPECT_TRUE(dump("covered.json")["backlog"]["panic"]);
+  // panic.bmp is an 800x600 24-bit bitmap: a 54-byte header, then rows of
+  // 2400 bytes from the bottom up, blue, green, red.
+  const std::string cover = read_text(kDemo / "panic.bmp");
+  ASSERT_EQ(cover.size(), 54u + 2400u * 600u);
+  const auto cover_at = [&](int x, int y) {
+    const auto* p = reinterpret_cast<const uint8_t*>(cover.data()) + 54 + (599 - y) * 2400 + x * 3;
+    return Rgb{p[2], p[1], p[0]};
+  };
+  const Surface covered = shot("covered.png");
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{10, 10}, {400, 300}, {700, 590}, {250, 175}, {60, 68}})
+    EXPECT_EQ(pixel_at(covered, x, y), cover_at(x, y)) << x << "," << y;
+  EXPECT_EQ(cover_at(400, 10), (Rgb{33, 115, 70})) << "the sheet's title bar, as the generator draws it";
+
+  auto back = dump("back.json");
+  EXPECT_FALSE(back["backlog"]["panic"]);
+  EXPECT_EQ(back["text"]["page"][1], "  春の朝。") << "the click that ends the cover does not turn the page";
+  EXPECT_EQ(pixel_at(shot("back.png"), 400, 100), pixel_at(demo_picture("AST01"), 400, 100));
+}
+
 }  // namespace
 }  // namespace vestra::test
