@@ -289,7 +289,7 @@ TEST_F(DemoScene, ThePlatformsTextPacesItselfAndKeepsItsLetterbox) {
   events.emplace_back(18000, "shot @doors.png");
   std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [t, verb] : events) input += std::to_string(t) + " " + verb + "\n";
-  input += "21000 dump @last.json\n21100 click 400 300\n22000 dump @done.json\n22100 quit\n";
+  input += "20200 dump @last.json\n20300 click 400 300\n20400 dump @done.json\n20500 quit\n";
   auto r = play(input);
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
@@ -350,11 +350,18 @@ TEST_F(DemoScene, ThePlatformsTextPacesItselfAndKeepsItsLetterbox) {
     EXPECT_EQ(pixel_at(shot_doors, x, 200), pixel_at(platform, x, 200)) << x;
   }
 
-  // ▼ ends the last page at the marker; the click after it ends the scene.
-  auto last = dump("last.json");
-  EXPECT_EQ(last["script"]["wait_state"], 1);
+  // ▼ ends the page of 〓 where it stands.
+  EXPECT_EQ(d[seen("  ――来た。帰りの電車が、ホームに滑り込んでくる。", true)]["script"]["wait_state"], 1);
+
+  // The last page's voice comes from its text; the click on its ~ wait ends
+  // the scene and leaves the voice (1.08 s) playing.
+  auto last = dump("last.json"), done = dump("done.json");
+  EXPECT_EQ(last["script"]["wait_state"], 4);
   EXPECT_EQ(last["text"]["page"], nlohmann::json::array({"美咲", "「また来週も、いっしょに来ようね」"}));
-  EXPECT_EQ(dump("done.json")["script"]["call_depth"], 0) << "back in the script that called the scene";
+  EXPECT_EQ(last["sound"]["last_voice"], "V001");
+  EXPECT_TRUE(last["sound"]["slots"][0]["playing"]);
+  EXPECT_EQ(done["script"]["call_depth"], 0) << "back in the script that called the scene";
+  EXPECT_TRUE(done["sound"]["slots"][0]["playing"]) << "the ~ wait's click does not stop the voice";
 }
 
 // The configuration screen's right-click row: "パニック" makes a right click
