@@ -21,6 +21,11 @@ constexpr int Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x
 
 enum class MouseButton { Left, Right, Middle };
 
+// A game controller's buttons, by the place they have on the common layout (A
+// the lower face button, B the right one, X the left one, Y the upper one).
+enum class PadButton { A, B, X, Y, LB, RB, Back, Start, Up, Down, Left, Right };
+inline constexpr int kPadButtons = 12;
+
 struct InputEvent {
   enum class Kind {
     MouseMove,  // x, y
@@ -30,6 +35,7 @@ struct InputEvent {
     KeyDown,    // key (virtual key)
     KeyUp,      // key
     Char,       // key (the character code, as a key press delivers it)
+    Pad,        // pad, pressed: a controller button went down (true) or up
     Text,       // text: UTF-8 typed into the focused field of a dialog
     Item,       // text: control name, value: its argument
     Focus,      // focused
@@ -45,6 +51,8 @@ struct InputEvent {
   MouseButton button = MouseButton::Left;
   int notches = 0;
   int key = 0;
+  PadButton pad = PadButton::A;
+  bool pressed = true;
   bool shift = false, control = false;
   bool focused = true;
   std::string text, value;
@@ -101,6 +109,10 @@ struct UiDialog {
   std::string caption;
   int width = 0, height = 0;  // client area
   bool closable = true;  // a close box, which sends Button4
+  // A controller moves through the list's rows and accepts and closes the dialog
+  // through the engine; the controls of any other dialog are the platform's to
+  // move through with it.
+  bool pad_rows = false;
   std::vector<UiDialogControl> controls;
 };
 

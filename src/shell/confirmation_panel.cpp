@@ -86,6 +86,11 @@ int confirmation_panel_button_at(const TForm1& f, int x, int y) {
   return 0;
 }
 
+ChoiceRect confirmation_panel_button_rect(const TForm1& f, int button) {
+  const Button b = button == 1 ? yes_button(f) : no_button(f);
+  return {b.x, b.y, b.x + b.normal.width(), b.y + b.normal.height()};
+}
+
 void highlight_confirmation_panel(TForm1& f, int hovered) {
   if (!f.confirmation_panel.shown) return;
   draw_button(f, yes_button(f), hovered == 1);

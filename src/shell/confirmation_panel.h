@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/surface.h"
+#include "script/choices.h"
 
 namespace vestra {
 
@@ -23,6 +24,8 @@ void load_confirmation_panel(TForm1& f);
 void show_confirmation_panel(TForm1& f, std::string_view message);
 // 0 none, 1 yes, 2 no.
 int confirmation_panel_button_at(const TForm1& f, int x, int y);
+// Where button 1 (yes) or 2 (no) is drawn.
+ChoiceRect confirmation_panel_button_rect(const TForm1& f, int button);
 void highlight_confirmation_panel(TForm1& f, int hovered);
 // Puts back what was under the panel.
 void hide_confirmation_panel(TForm1& f);

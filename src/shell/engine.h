@@ -39,6 +39,7 @@
 #include "script/game_definition.h"
 #include "script/script_state.h"
 #include "shell/confirmation_panel.h"
+#include "shell/gamepad.h"
 #include "shell/menus.h"
 #include "shell/modes.h"
 #include "shell/random.h"
@@ -117,6 +118,15 @@ class TForm1 {
   void right_click_action(int x, int y);
   int swapped_key(int key) const;
   void wheel(int notches);
+  // A game controller's buttons (gamepad.cpp); pad_tick repeats and glides what
+  // the held directions do.
+  void pad_input(platform::PadButton button, bool pressed);
+  void pad_release(platform::PadButton button);
+  bool pad_list_press(platform::PadButton button);
+  bool pad_navigation();
+  void pad_step(platform::PadButton direction);
+  void pad_move_pointer(double dx, double dy);
+  void pad_tick();
   // The yes/no question in the picture (confirmation.cpp); kind 1 quick load,
   // 2 back to the gallery, 3 back to the title.
   void ask_confirmation(std::string_view message, int32_t kind);
@@ -134,6 +144,10 @@ class TForm1 {
   void publish_ui();
   void show_popup(std::string_view name, int x, int y);
   void close_popup();
+  // "終了": the menu under it; the controller's Start button presses it too.
+  void press_quit_button();
+  // The modal dialog showing ("TForm9", "SelectDirectory", ...), or "".
+  std::string modal_dialog_name();
 
   // --- shell: messages and the state dump (engine.cpp, state_dump.cpp) ---
   platform::BoxAnswer message_box(std::string_view title, std::string_view text,
@@ -220,6 +234,7 @@ class TForm1 {
   void show_confirmation(std::string_view message);
   void highlight_confirmation(int hovered);
   int confirmation_button_at(int x, int y);
+  ChoiceRect confirmation_button_rect(int button);  // 1 yes, 2 no
   void hide_confirmation();
   void stop_screen_animation();
   // What a save slot keeps of the layers, and the pictures re-issued from it
@@ -351,6 +366,7 @@ class TForm1 {
   // the named controls and the keyboard, and the picture gets no input.
   void list_dialog_show(bool save_mode);
   void list_refresh_comment();
+  void list_show_picture();
   void list_accept();
   bool list_dialog_control(std::string_view name, std::string_view value);
   bool list_dialog_input(const platform::InputEvent& e);
@@ -454,6 +470,7 @@ class TForm1 {
   int pixel_level = 0;
   int32_t last_mouse_x = 0, last_mouse_y = 0;
   bool mouse_moved = false;
+  PadState pad;
   int confirmation_hovered = 0;
   ScriptEditor script_editor;
   ConfirmationPanel confirmation_panel;

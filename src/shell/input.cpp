@@ -11,6 +11,10 @@ using platform::MouseButton;
 namespace vk = platform::vk;
 
 void TForm1::dispatch(const platform::InputEvent& e) {
+  if (e.kind == Kind::Pad) {
+    pad_input(e.pad, e.pressed);
+    return;
+  }
   if (popup_input(e)) return;
   if (script_editor::input(*this, e)) return;
   if (list_dialog_input(e) || name_entry::input(*this, e) || settings_dialog::input(*this, e) ||
@@ -24,6 +28,7 @@ void TForm1::dispatch(const platform::InputEvent& e) {
     case Kind::KeyDown: FormKeyDown(e.key); break;
     case Kind::KeyUp: FormKeyUp(e.key); break;
     case Kind::Char: FormKeyPress(e.key); break;
+    case Kind::Pad: break;  // taken above, dialogs included
     case Kind::Text: break;  // no text field is focused outside a dialog
     case Kind::Item:
       if (!activate_control(e.text, e.value)) log("input: ", e.text, " is not available");

@@ -7,6 +7,7 @@ void TForm1::process_messages() {
     dispatch(e);
     if (closed_) return;
   }
+  pad_tick();
   uint32_t now = platform.now_ms();
   if (!in_timer_ && static_cast<int32_t>(now - next_timer_ms_) >= 0) {
     // A late timer fires once, as a window system's timer does, not in a burst.

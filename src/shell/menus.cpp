@@ -111,6 +111,15 @@ void TForm1::publish_ui() {
   platform.set_ui(ui);
 }
 
+std::string TForm1::modal_dialog_name() {
+  if (auto editor = script_editor::showing(*this); !editor.empty()) return std::string(editor);
+  if (save.list.open) return "TForm9";
+  if (name_entry.open) return "TForm2";
+  if (settings_dialog.open) return "TForm11";
+  if (recollection.dialog.open) return "TForm6";
+  return developer_controls::modal_dialog(*this);
+}
+
 void TForm1::show_popup(std::string_view name, int x, int y) {
   menus.popup = std::string(name);
   menus.popup_x = x;
@@ -152,9 +161,7 @@ bool TForm1::activate_control(std::string_view name, std::string_view value) {
     close_popup();
   }
   if (name == "SpeedButton1") {
-    if (modes.modal_busy) return true;
-    stop_skip_and_auto(true);
-    show_popup("PopupMenu1", 4, graphics.full_screen || graphics.borderless ? -3 : 16);
+    press_quit_button();
   } else if (name == "N6" || name == "N17") {
     ask_confirmation(sjis::lit("タイトルへ戻りますか？"), 3);
   } else if (name == "N7" || name == "N18") {
@@ -203,6 +210,12 @@ bool TForm1::activate_control(std::string_view name, std::string_view value) {
     quick_save();
   }
   return true;
+}
+
+void TForm1::press_quit_button() {
+  if (modes.modal_busy) return;
+  stop_skip_and_auto(true);
+  show_popup("PopupMenu1", 4, graphics.full_screen || graphics.borderless ? -3 : 16);
 }
 
 // Also the C key, which works while the strip is hidden.

@@ -75,16 +75,11 @@ json TForm1::dump_state() {
   out["title_text"] = sjis::to_utf8(banks.title_text);
   out["settings"] = settings_json(settings);
   out["ui"] = {{"popup", menus.popup},
-               {"dialog", save.list.open         ? "TForm9"
-                          : name_entry.open      ? "TForm2"
-                          : settings_dialog.open ? "TForm11"
-                          : recollection.dialog.open ? "TForm6"
-                                                 : developer_controls::modal_dialog(*this)},
+               {"dialog", modal_dialog_name()},
                {"confirmation", modes.confirmation_panel},
                {"menu_lock", modes.menu_lock},
                {"full_screen", graphics.full_screen || graphics.borderless},
                {"cursor", choices.cursor}};
-  if (auto editor = script_editor::showing(*this); !editor.empty()) out["ui"]["dialog"] = std::string(editor);
   dump_layers(out);
   dump_text(out);
   dump_choices(out);

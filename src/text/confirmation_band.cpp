@@ -68,6 +68,12 @@ int TForm1::confirmation_button_at(int x, int y) {
                                                                                                 : 2;
 }
 
+ChoiceRect TForm1::confirmation_button_rect(int button) {
+  if (confirmation_panel.usable) return confirmation_panel_button_rect(*this, button);
+  const int x = button == 1 ? kYesX : kNoX, y = kBandY + kAnswerY;
+  return {x, y, x + 70, y + 30};
+}
+
 void TForm1::hide_confirmation() {
   if (confirmation_panel.usable) {
     hide_confirmation_panel(*this);

@@ -72,6 +72,11 @@ TEST(InputScript, RefusesMalformedLinesWithTheirNumber) {
       {"0 item\n", 1},
       {"0 focus\n", 1},
       {"0 close now\n", 1},
+      {"0 pad\n", 1},
+      {"0 pad Z\n", 1},
+      {"0 pad a\n", 1},
+      {"0 pad A sideways\n", 1},
+      {"0 pad A down up\n", 1},
       {"0 jump\n", 1},
       {"x move 1 1\n", 1},
       {"-5 close\n", 1},
@@ -82,6 +87,29 @@ TEST(InputScript, RefusesMalformedLinesWithTheirNumber) {
     auto p = parse_input(c.text);
     ASSERT_TRUE(p.error) << c.text;
     EXPECT_EQ(p.error->line, c.line) << c.text;
+  }
+}
+
+// Every button the harness names, pressed and released or one edge alone.
+TEST(InputScript, PadButtonsAndEdges) {
+  using B = platform::PadButton;
+  struct Case {
+    const char* line;
+    B button;
+    int edges;
+  } cases[] = {
+      {"0 pad A", B::A, 3},          {"0 pad B down", B::B, 1},     {"0 pad X up", B::X, 2},
+      {"0 pad Y", B::Y, 3},          {"0 pad LB", B::LB, 3},        {"0 pad RB down", B::RB, 1},
+      {"0 pad Back", B::Back, 3},    {"0 pad Start", B::Start, 3},  {"0 pad Up", B::Up, 3},
+      {"0 pad Down up", B::Down, 2}, {"0 pad Left", B::Left, 3},    {"0 pad Right", B::Right, 3},
+  };
+  for (const auto& c : cases) {
+    auto p = parse_input(c.line);
+    ASSERT_FALSE(p.error) << c.line << ": " << p.error->message;
+    ASSERT_EQ(p.events.size(), 1u) << c.line;
+    EXPECT_EQ(p.events[0].verb, Verb::Pad) << c.line;
+    EXPECT_EQ(p.events[0].pad, c.button) << c.line;
+    EXPECT_EQ(p.events[0].pad_edges, c.edges) << c.line;
   }
 }
 

@@ -159,6 +159,16 @@ void HeadlessPlatform::deliver(const ScriptedEvent& e, std::vector<InputEvent>& 
       break;
     }
     case Verb::Close: named(Kind::Close, {}); break;
+    case Verb::Pad:
+      for (int edge : {1, 2}) {
+        if (!(e.pad_edges & edge)) continue;
+        InputEvent ev;
+        ev.kind = Kind::Pad;
+        ev.pad = e.pad;
+        ev.pressed = edge == 1;
+        out.push_back(ev);
+      }
+      break;
     case Verb::Quit: break;
   }
 }

@@ -48,7 +48,7 @@ const std::map<std::string_view, Verb>& verbs() {
       {"keydown", Verb::KeyDown}, {"keyup", Verb::KeyUp},   {"text", Verb::Text},
       {"answer", Verb::Answer}, {"shot", Verb::Shot},       {"dump", Verb::Dump},
       {"item", Verb::Item},     {"focus", Verb::Focus},     {"close", Verb::Close},
-      {"quit", Verb::Quit}};
+      {"quit", Verb::Quit},     {"pad", Verb::Pad}};
   return m;
 }
 
@@ -121,6 +121,17 @@ std::string parse_args(ScriptedEvent& e, const std::vector<std::string_view>& a,
     case Verb::Quit:
       if (!a.empty()) return "takes no arguments";
       return "";
+    case Verb::Pad: {
+      if (!count(1, 2)) return "expected BUTTON [down|up]";
+      auto b = pad_button_by_name(a[0]);
+      if (!b) return "unknown button '" + std::string(a[0]) + "'";
+      e.pad = *b;
+      if (a.size() == 2) {
+        if (a[1] != "down" && a[1] != "up") return "expected down or up, not '" + std::string(a[1]) + "'";
+        e.pad_edges = a[1] == "down" ? 1 : 2;
+      }
+      return "";
+    }
   }
   return "";
 }
@@ -145,6 +156,16 @@ std::optional<KeyName> key_by_name(std::string_view name) {
     auto n = to_number(name.substr(1));
     if (n && *n >= 1 && *n <= 12) return KeyName{vk::F1 + static_cast<int>(*n) - 1, 0};
   }
+  return std::nullopt;
+}
+
+std::optional<platform::PadButton> pad_button_by_name(std::string_view name) {
+  using B = platform::PadButton;
+  static const std::map<std::string_view, B> names = {
+      {"A", B::A},         {"B", B::B},       {"X", B::X},       {"Y", B::Y},
+      {"LB", B::LB},       {"RB", B::RB},     {"Back", B::Back}, {"Start", B::Start},
+      {"Up", B::Up},       {"Down", B::Down}, {"Left", B::Left}, {"Right", B::Right}};
+  if (auto it = names.find(name); it != names.end()) return it->second;
   return std::nullopt;
 }
 
