@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/surface.h"
+
 namespace vestra {
 
 struct ListRow {
@@ -28,6 +30,9 @@ struct ListDialog {
   int selected = -1;
   bool register_enabled = false;  // Button3
   bool accept_enabled = true;     // Button1
+  // The selected row's slot picture as its file holds it; empty for a row
+  // without one.
+  Surface picture;
   // Kept for the whole run.
   int remembered_row = 0;
   int sort_column = 0, sort_marker = -1;

@@ -12,6 +12,9 @@ namespace vestra {
 namespace fs = std::filesystem;
 using Kind = platform::InputEvent::Kind;
 
+// The slot picture stands to the right of the list's 490-pixel form.
+constexpr int kPictureLeft = 482;
+
 void TForm1::open_list_dialog(int mode) {
   if (save.list.open) return;
   script.running = false;
@@ -50,11 +53,24 @@ void TForm1::list_refresh_comment() {
   if (!row_registered(row)) {
     save.comment_box.clear();
     d.register_enabled = false;
+    d.picture = Surface{};
     return;
   }
   d.register_enabled = true;
   const auto bytes = read_file(slot_path(row.slot));
   save.comment_box = bytes ? slot_comment(std::span(*bytes).first(std::min(bytes->size(), slot_layout::kDescriptionSize))) : "";
+  d.picture = bytes ? slot_thumbnail(*bytes) : Surface{};
+}
+
+// The picture follows the selection at once; the comment waits for the key's
+// release, as the list has always done.
+void TForm1::list_show_picture() {
+  ListDialog& d = save.list;
+  d.picture = Surface{};
+  if (d.selected < 0 || d.selected >= static_cast<int>(d.rows.size())) return;
+  const ListRow& row = d.rows[static_cast<size_t>(d.selected)];
+  if (!row_registered(row)) return;
+  if (const auto bytes = read_file(slot_path(row.slot))) d.picture = slot_thumbnail(*bytes);
 }
 
 void TForm1::list_accept() {
@@ -114,6 +130,7 @@ bool TForm1::list_dialog_control(std::string_view name, std::string_view value) 
       row.cells[1] = " " + sjis::lit("未登録");
       row.cells[2].clear();
       row.cells[3].clear();
+      d.picture = Surface{};
     }
   } else if (name == "Button3") {
     if (!d.register_enabled) return false;
@@ -124,6 +141,8 @@ bool TForm1::list_dialog_control(std::string_view name, std::string_view value) 
     }
   } else if (name == "Button4") {
     d.open = false;
+  } else if (name == "Image1") {
+    // The slot picture only shows the row; the mouse on it does nothing.
   } else if (name == "Edit1") {
     // Text that has no Shift-JIS form would be stored as foreign bytes: the
     // field keeps what it had.
@@ -140,9 +159,15 @@ bool TForm1::list_dialog_input(const platform::InputEvent& e) {
   if (!d.open || !platform::is_player_input(e.kind)) return false;
   switch (e.kind) {
     case Kind::KeyDown:
-      if (e.key == platform::vk::Escape) d.open = false;
-      else if (e.key == platform::vk::Up && d.selected > 0) --d.selected;
-      else if (e.key == platform::vk::Down && d.selected + 1 < static_cast<int>(d.rows.size())) ++d.selected;
+      if (e.key == platform::vk::Escape) {
+        d.open = false;
+      } else if (e.key == platform::vk::Up && d.selected > 0) {
+        --d.selected;
+        list_show_picture();
+      } else if (e.key == platform::vk::Down && d.selected + 1 < static_cast<int>(d.rows.size())) {
+        ++d.selected;
+        list_show_picture();
+      }
       break;
     case Kind::KeyUp:
       if (e.key == platform::vk::Return) list_accept();
@@ -185,7 +210,13 @@ platform::UiDialog TForm1::list_dialog_ui() {
   C remove{C::Kind::Button, "Button2", u(sjis::lit("削除")), 192, 368, 65, 25};
   C close_button{C::Kind::Button, "Button4", u(sjis::lit("閉じる")), 288, 352, 75, 41};
   C accept{C::Kind::Button, "Button1", mode, 384, 352, 91, 41, d.accept_enabled};
-  ui.controls = {label, list, register_button, edit, remove, close_button, accept};
+  // Beside the list, half as large again as the file holds it.
+  C picture{C::Kind::Image, "Image1", "", kPictureLeft, 24, slot_layout::kThumbWidth * 3 / 2,
+            slot_layout::kThumbHeight * 3 / 2};
+  picture.picture = d.picture;
+  ui.controls = {label, list, register_button, edit, remove, close_button, accept, picture};
+  ui.width = kPictureLeft + picture.width + 8;
+  ui.pad_rows = true;
   return ui;
 }
 

@@ -58,6 +58,17 @@ std::array<uint8_t, L::kDescriptionSize> make_slot_description(const std::tm& wh
   return d;
 }
 
+Surface slot_thumbnail(std::span<const uint8_t> file) {
+  if (file.size() < L::kThumbnail + L::kThumbnailSize) return {};
+  Surface picture(L::kThumbWidth, L::kThumbHeight);
+  const size_t row = static_cast<size_t>(L::kThumbWidth) * 3;
+  for (int y = 0; y < L::kThumbHeight; ++y) {
+    const auto src = file.subspan(L::kThumbnail + row * static_cast<size_t>(y), row);
+    std::copy(src.begin(), src.end(), picture.row(y));
+  }
+  return picture;
+}
+
 void make_slot_thumbnail(const Surface& scene, std::array<uint8_t, L::kThumbnailSize>& out) {
   out.fill(0);
   if (scene.empty()) return;

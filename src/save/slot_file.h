@@ -110,6 +110,10 @@ std::array<uint8_t, slot_layout::kDescriptionSize> make_slot_description(const s
 void make_slot_thumbnail(const Surface& scene,
                          std::array<uint8_t, slot_layout::kThumbnailSize>& out);
 
+// The thumbnail that a slot file's bytes carry, as a picture; empty when the
+// bytes end before it.
+Surface slot_thumbnail(std::span<const uint8_t> file);
+
 Bytes serialize_slot(const SlotRecord& record);
 
 // Nothing, with the reason, when the image is not a whole slot file or one of

@@ -240,6 +240,25 @@ TEST(SlotThumbnail, EveryFifthPixelOfTheScene) {
   }
 }
 
+// The picture a file carries, read back as the list shows it: row y, pixel x
+// at 163138 + (y x 160 + x) x 3, blue first; a file that ends before its last
+// byte has none.
+TEST(SlotThumbnail, ReadBackFromTheFileOrNoneWhenItIsCut) {
+  Bytes file(L::kFileSize, 0);
+  for (size_t i = 0; i < L::kThumbnailSize; ++i) file[L::kThumbnail + i] = static_cast<uint8_t>(i * 7 + i / 480);
+  const Surface picture = slot_thumbnail(file);
+  ASSERT_EQ(picture.width(), 160);
+  ASSERT_EQ(picture.height(), 120);
+  const std::pair<int, int> points[] = {{0, 0}, {159, 0}, {0, 119}, {159, 119}, {77, 53}};
+  for (const auto& [x, y] : points)
+    for (int c = 0; c < 3; ++c) {
+      const size_t i = (static_cast<size_t>(y) * 160 + static_cast<size_t>(x)) * 3 + static_cast<size_t>(c);
+      EXPECT_EQ(picture.row(y)[x * 3 + c], static_cast<uint8_t>(i * 7 + i / 480)) << x << "," << y << "," << c;
+    }
+  const size_t sizes[] = {L::kThumbnail + L::kThumbnailSize - 1, L::kDescriptionSize, 0};
+  for (size_t size : sizes) EXPECT_TRUE(slot_thumbnail(std::span(file).first(size)).empty()) << size;
+}
+
 TEST(SlotComment, CutToThirtyBytesWithoutHalfCharacters) {
   EXPECT_EQ(cut_comment(std::string(31, 'c')), std::string(30, 'c'));
   EXPECT_EQ(cut_comment("Quick Save"), "Quick Save");
