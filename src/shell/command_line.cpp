@@ -5,12 +5,13 @@
 namespace vestra {
 
 const char* const kUsage =
-    "usage: vestra [--config-dir DIR] [--save-dir DIR] [--seed N] [--developer] [GAME_DIR]\n"
+    "usage: vestra [--config-dir DIR] [--save-dir DIR] [--seed N] [--scale N] [--developer] [GAME_DIR]\n"
     "       vestra --headless [--input FILE] [--config-dir DIR] [--save-dir DIR] [--seed N]\n"
     "              [--max-ms N] [--desktop WxH] [--developer] GAME_DIR\n"
     "       vestra --check [--config-dir DIR] [--save-dir DIR] [GAME_DIR]\n"
     "Plays the game in GAME_DIR. Without it, the game in the current folder, or else\n"
     "the one picked in the game chooser, which starts on the last game played.\n"
+    "--scale N (1-4) opens the window N times its size; without it, as it was left.\n"
     "--check tells what GAME_DIR (default: the current folder) holds and whether the\n"
     "game will play: exit status 0 when it will start, 1 when it will not.\n";
 
@@ -52,6 +53,15 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
       const std::string* v = value();
       if (!v) return r;
       (a == "--input" ? c.input : a == "--config-dir" ? c.config_dir : c.save_dir) = *v;
+    } else if (a == "--scale") {
+      const std::string* v = value();
+      if (!v) return r;
+      auto n = number(*v);
+      if (!n || *n < 1 || *n > 4) {
+        r.error = "--scale needs 1, 2, 3 or 4, not '" + *v + "'";
+        return r;
+      }
+      c.scale = static_cast<int>(*n);
     } else if (a == "--seed" || a == "--max-ms") {
       const std::string* v = value();
       if (!v) return r;
@@ -86,7 +96,8 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
   }
   bool headless_only = !c.input.empty() || c.max_ms != 600000;
   if (!c.headless && headless_only) r.error = "--input and --max-ms need --headless";
-  if (c.check && (c.headless || c.developer || c.seed || headless_only))
+  if (c.headless && c.scale != 0) r.error = "--scale is for the window; --headless has none";
+  if (c.check && (c.headless || c.developer || c.seed || c.scale != 0 || headless_only))
     r.error = "--check takes only --config-dir, --save-dir and the game folder";
   return r;
 }

@@ -16,6 +16,7 @@ struct CommandLine {
   bool game_dir_given = false;
   std::filesystem::path config_dir, save_dir, input;
   std::optional<uint32_t> seed;
+  int scale = 0;  // --scale: the window this many times its size; 0 as last time
   uint32_t max_ms = 600000;
   platform::Size desktop{1920, 1080};
 };

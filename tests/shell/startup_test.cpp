@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "shell/command_line.h"
 #include "support/game_builder.h"
 #include "support/test_support.h"
 
@@ -143,6 +144,10 @@ TEST(CommandLine, RefusesBadArgumentsAndInputWithExitTwo) {
       {{"--headless", "--max-ms", "soon", game.string()}, "vestra: --max-ms"},
       {{"--headless", "--desktop", "800", game.string()}, "vestra: --desktop"},
       {{"--headless", "--frobnicate", game.string()}, "vestra: unknown option"},
+      {{"--scale", "5", game.string()}, "vestra: --scale needs 1, 2, 3 or 4"},
+      {{"--scale", "0", game.string()}, "vestra: --scale needs 1, 2, 3 or 4"},
+      {{"--scale", "two", game.string()}, "vestra: --scale needs 1, 2, 3 or 4"},
+      {{"--headless", "--scale", "2", game.string()}, "vestra: --scale is for the window"},
       {{"--headless", (dir / "nowhere").string()}, "vestra: no game folder"},
       {{"--headless", "--input", (dir / "missing.txt").string(), game.string()}, "vestra: cannot read"},
   };
@@ -157,6 +162,16 @@ TEST(CommandLine, RefusesBadArgumentsAndInputWithExitTwo) {
   r = run_program(VESTRA_BIN, {"--version"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out.rfind("vestra ", 0), 0u);
+}
+
+TEST(CommandLine, ScaleOpensTheWindowThatManyTimesItsSize) {
+  for (int n = 1; n <= 4; ++n) {
+    const auto r = parse_command_line({"--scale", std::to_string(n), "game"});
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.line.scale, n);
+  }
+  EXPECT_EQ(parse_command_line({"game"}).line.scale, 0) << "not given: the window as it was left";
+  EXPECT_NE(std::string(kUsage).find("[--scale N]"), std::string::npos);
 }
 
 TEST(Dump, PathsAreTakenFromTheStartingFolderAndTextsAreUtf8) {
