@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,30 +129,42 @@ std::optional<fs::path> save_screenshot(const Surface& picture, const fs::path& 
   }
   const std::string name = screenshot_name(title, when);
   const std::string stem = name.substr(0, name.size() - 4);
+  // Written whole under a hidden name first, so that the picture never shows
+  // half written, then given its name, never over a file that is there.
+  const fs::path part = folder / ("." + name + ".part");
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot write " + part.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  size_t done = 0;
+  while (done < png.size()) {
+    const ssize_t w = ::write(fd, png.data() + done, png.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
+  const int write_errno = errno;
+  if (::close(fd) != 0 || done != png.size()) {
+    error = "cannot write " + part.string() + ": " + std::strerror(done != png.size() ? write_errno : errno);
+    fs::remove(part, ec);
+    return std::nullopt;
+  }
   for (int n = 1; n < 1000; ++n) {
     const fs::path path = folder / (n == 1 ? name : stem + " (" + std::to_string(n) + ").png");
-    // Made new, never over a file that is there already.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      error = "cannot write " + path.string() + ": " + std::strerror(errno);
-      return std::nullopt;
+    int r = ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system without that rename: a second name, then the first one goes.
+      r = ::link(part.c_str(), path.c_str());
+      if (r == 0) ::unlink(part.c_str());
     }
-    size_t done = 0;
-    while (done < png.size()) {
-      const ssize_t w = ::write(fd, png.data() + done, png.size() - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) break;
-      done += static_cast<size_t>(w);
-    }
-    const bool closed = ::close(fd) == 0;
-    if (done != png.size() || !closed) {
-      error = "cannot write " + path.string() + ": " + std::strerror(errno);
-      fs::remove(path, ec);
-      return std::nullopt;
-    }
-    return path;
+    if (r == 0) return path;
+    if (errno == EEXIST) continue;
+    error = "cannot name " + path.string() + ": " + std::strerror(errno);
+    fs::remove(part, ec);
+    return std::nullopt;
   }
+  fs::remove(part, ec);
   error = "too many screenshots named " + name + " in " + folder.string();
   return std::nullopt;
 }

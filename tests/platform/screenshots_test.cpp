@@ -84,6 +84,9 @@ TEST(Screenshots, WrittenAsNewFilesOfThePicture) {
   const auto again = save_screenshot(picture, dir / "pics/Vestra", "t", when, error);
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(again->filename(), "t 2026-01-01 00-00-00 (2).png") << "the first one stays";
+  int files = 0;
+  for (const auto& f : fs::directory_iterator(dir / "pics/Vestra")) files += f.is_regular_file();
+  EXPECT_EQ(files, 2) << "nothing else is left in the folder";
   auto read = read_png(*first);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->width(), 800);
