@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
   if (!c.headless) {
     auto sdl = sdl::SdlPlatform::create();
     if (!sdl) return fail("cannot open a window (is a display available?)");
+    sdl->configure_display(c.config_dir, c.scale);
     machine = std::move(sdl);
   }
   if (ask) {

@@ -189,9 +189,9 @@ TEST(DesktopDialogs, TheSaveListOpensFromTheToolStripAndClosesWithEsc) {
   Session s;
   if (!s.skip.empty()) GTEST_SKIP() << s.skip;
   ASSERT_TRUE(s.ready()) << s.err();
-  // "終了", "読込", "記録", "設定".
+  // "終了", "読込", "記録", "設定" and the window's own "表示".
   std::vector<int> buttons;
-  ASSERT_TRUE(wait_for([&] { return (buttons = strip_buttons(s.d, s.main)).size() == 4; }))
+  ASSERT_TRUE(wait_for([&] { return (buttons = strip_buttons(s.d, s.main)).size() == 5; }))
       << buttons.size() << " buttons";
   auto dialog_shown = [&] { return light(pixel(s.d, s.main, 400, 300)); };
   ASSERT_TRUE(dark(pixel(s.d, s.main, 400, 300)));

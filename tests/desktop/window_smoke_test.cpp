@@ -13,14 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-uint32_t pixel(Display* d, Window w, int x, int y) {
-  XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!img) return 0xFFFFFFFF;
-  uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
-  XDestroyImage(img);
-  return p;
-}
-
 TEST(DesktopWindow, OpensWithItsCaptionScalesAndClosesThroughTheConfirmation) {
   XSetErrorHandler(ignore_x_errors);
   XServer x;
@@ -56,15 +48,15 @@ TEST(DesktopWindow, OpensWithItsCaptionScalesAndClosesThroughTheConfirmation) {
   const uint32_t strip = 0xD4D0C8;
   XResizeWindow(d, main, 1600, 1248);
   XSync(d, False);
-  EXPECT_TRUE(wait_for([&] { return pixel(d, main, 800, 40) == strip; }))
-      << std::hex << pixel(d, main, 800, 40);
-  EXPECT_NE(pixel(d, main, 800, 52), strip);
+  EXPECT_TRUE(wait_for([&] { return window_pixel(d, main, 800, 40) == strip; }))
+      << std::hex << window_pixel(d, main, 800, 40);
+  EXPECT_NE(window_pixel(d, main, 800, 52), strip);
   XResizeWindow(d, main, 1200, 624);
   XSync(d, False);
   EXPECT_TRUE(wait_for([&] {
-    return pixel(d, main, 600, 10) == strip && pixel(d, main, 100, 10) == 0 &&
-           pixel(d, main, 1100, 10) == 0;
-  })) << std::hex << pixel(d, main, 100, 10);
+    return window_pixel(d, main, 600, 10) == strip && window_pixel(d, main, 100, 10) == 0 &&
+           window_pixel(d, main, 1100, 10) == 0;
+  })) << std::hex << window_pixel(d, main, 100, 10);
 
   // The close button asks "ゲームを終了しますか？"; Return chooses OK.
   int status = -1;

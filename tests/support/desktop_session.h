@@ -160,19 +160,22 @@ struct Child {
 };
 
 // Starts the real game on `game` with its settings under dir/config, its saves
-// under dir/saves, its output in dir/out.txt and dir/err.txt, and `env` added to
-// the environment.
+// under dir/saves, its output in dir/out.txt and dir/err.txt, `env` added to
+// the environment and `options` before the game folder.
 inline pid_t spawn_game(const std::filesystem::path& game, const std::filesystem::path& dir,
-                        const std::vector<std::string>& env) {
+                        const std::vector<std::string>& env, const std::vector<std::string>& options = {}) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT, 0644);
-  const pid_t pid =
-      spawn({VESTRA_BIN, "--config-dir", (dir / "config").string(), "--save-dir", (dir / "saves").string(),
-             game.string()},
-            env, &fa);
+  // Each start's output on its own: what an earlier start wrote would count as
+  // this one's boxes.
+  posix_spawn_file_actions_addopen(&fa, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> args{VESTRA_BIN, "--config-dir", (dir / "config").string(), "--save-dir",
+                                (dir / "saves").string()};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(game.string());
+  const pid_t pid = spawn(args, env, &fa);
   posix_spawn_file_actions_destroy(&fa);
   return pid;
 }
@@ -186,6 +189,28 @@ inline Window wait_for_window(Display* d, const std::string& title) {
     return main != 0;
   });
   return main;
+}
+
+// One pixel of a window, red in the high byte; all ones when it cannot be read.
+inline uint32_t window_pixel(Display* d, Window w, int x, int y) {
+  XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return 0xFFFFFFFF;
+  const uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
+  XDestroyImage(img);
+  return p;
+}
+
+// A click of the left button at (x, y) of a window, as the player's mouse makes it.
+inline void click_window(Display* d, Window w, int x, int y) {
+  int rx = 0, ry = 0;
+  Window child;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+  XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+  XSync(d, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XSync(d, False);
 }
 
 // Windows come and go while the test looks at them; a request on one that has

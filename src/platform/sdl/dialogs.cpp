@@ -104,6 +104,17 @@ std::vector<float> column_widths(const platform::UiDialogControl& c, float room)
   return out;
 }
 
+// A row that the keys or a controller selected beyond the list's edge is
+// scrolled into sight; a row chosen with the mouse is in sight already.
+void follow_selection(const std::string& list, int selected) {
+  static std::map<std::string, int> followed;  // the selection last seen, by list
+  int& last = followed[list];
+  if (last == selected + 1) return;
+  last = selected + 1;
+  const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+  if (ImGui::GetItemRectMin().y < clip.Min.y || ImGui::GetItemRectMax().y > clip.Max.y) ImGui::SetScrollHereY(0.5f);
+}
+
 }  // namespace
 
 void SdlPlatform::draw_dialog() {
@@ -237,6 +248,7 @@ void SdlPlatform::draw_controls(const platform::UiDialog& d) {
               item(c.name, std::to_string(r));
               if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) item(c.name, "accept");
             }
+            if (chosen) follow_selection(d.name + "/" + c.name, c.selected);
           }
         }
         ImGui::EndTable();

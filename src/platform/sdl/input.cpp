@@ -106,7 +106,9 @@ std::vector<InputEvent> SdlPlatform::pump() {
     out.push_back(ev);
   }
   SDL_Event e;
+  bool moved = false;
   while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_MOUSEMOTION) moved = true;
     if (take_mouse(e, out)) continue;
     if (box_.open && box_key(e)) continue;
     if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
@@ -125,6 +127,7 @@ std::vector<InputEvent> SdlPlatform::pump() {
           case SDL_WINDOWEVENT_RESIZED:
             ev.kind = Kind::Resize;
             if (SDL_GetTicks() - mode_changed_at_ > 500) out.push_back(ev);
+            note_resize();
             window_changed();
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -152,6 +155,10 @@ std::vector<InputEvent> SdlPlatform::pump() {
             (e.key.keysym.mod & KMOD_ALT)) {
           ev.kind = Kind::ToggleFullScreen;
           if (e.type == SDL_KEYDOWN && !e.key.repeat) out.push_back(ev);
+          break;
+        }
+        if (e.key.keysym.sym == SDLK_PRINTSCREEN) {
+          if (e.type == SDL_KEYDOWN && !e.key.repeat) take_screenshot();
           break;
         }
         int key = virtual_key(e.key.keysym.sym);
@@ -189,9 +196,10 @@ std::vector<InputEvent> SdlPlatform::pump() {
           out.push_back(ch);
         }
         break;
-      default: break;
+      default: gamepad_event(e, out); break;
     }
   }
+  hide_resting_pointer(moved);
   refresh();
   out.insert(out.end(), pending_.begin(), pending_.end());
   pending_.clear();
@@ -253,7 +261,8 @@ bool SdlPlatform::take_mouse(const SDL_Event& e, std::vector<InputEvent>& out) {
       out.push_back(ev);
       return true;
     }
-    if (on_picture && !imgui_has_it && !popup) {
+    // A click beside the "表示" menu only closes it, as one beside a popup menu would.
+    if (on_picture && !imgui_has_it && !popup && !display_menu_open_) {
       game_pressed_[held] = true;
       out.push_back(ev);
     }

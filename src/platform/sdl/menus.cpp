@@ -32,6 +32,9 @@ void SdlPlatform::draw_ui() {
   else io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   if (!menus_own && menus_own_cursor_) apply_cursor();
   menus_own_cursor_ = menus_own;
+  // A pointer hidden while it rests in full screen stays hidden under the menus.
+  if (pointer_hidden_) io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  update_pad_navigation();
   ImGui_ImplSDLRenderer_NewFrame();
   // The glyphs live in the renderer's texture from the first frame on.
   if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
@@ -58,13 +61,16 @@ void SdlPlatform::draw_ui() {
       ImGui::EndDisabled();
       ImGui::SameLine();
     }
+    draw_display_button();
     ImGui::End();
     ImGui::PopStyleVar(2);
   }
   draw_popup();
+  draw_display_menu();
   draw_tool_windows();
   if (!ui_.dialog.name.empty()) draw_dialog();
   if (box_.open) draw_box();
+  draw_notice();
   images_stale_ = false;
   ImGui::Render();
   imgui_windows_.clear();

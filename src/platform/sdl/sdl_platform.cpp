@@ -97,10 +97,13 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create() {
   p->uploaded_.assign(800 * 600, 0);
   SDL_UpdateTexture(p->texture_, nullptr, p->uploaded_.data(), 800 * 4);
   p->imgui_ = p->init_imgui();
+  p->start_gamepads();
   return p;
 }
 
 SdlPlatform::~SdlPlatform() {
+  save_display();
+  stop_gamepads();
   close_audio();
   if (imgui_) {
     ImGui_ImplSDLRenderer_Shutdown();
@@ -132,10 +135,9 @@ platform::Size SdlPlatform::desktop() {
 }
 
 void SdlPlatform::set_title(std::string_view utf8) {
+  title_ = utf8;
   SDL_SetWindowTitle(window_, std::string(utf8).c_str());
 }
-
-void SdlPlatform::place_window(int left, int top) { SDL_SetWindowPosition(window_, left, top); }
 
 void SdlPlatform::show_window() {
   shown_ = true;

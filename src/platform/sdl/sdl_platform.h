@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/changed_pixels.h"
+#include "platform/display_prefs.h"
 #include "platform/platform.h"
+#include "platform/registry.h"
 
 struct SDL_Cursor;
 struct SDL_Surface;
@@ -18,6 +22,7 @@ struct SDL_Rect;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct _SDL_GameController;
 
 namespace vestra::sdl {
 
@@ -26,6 +31,10 @@ class SdlPlatform final : public platform::Platform {
   // Nothing when no window can be had (no display).
   static std::unique_ptr<SdlPlatform> create();
   ~SdlPlatform() override;
+  // The player's display choices, kept in vestra/display.ini of the settings
+  // folder: the window is sized by them, or `scale` (1-4) times when given,
+  // and they are kept again when they change and when the window goes.
+  void configure_display(const std::filesystem::path& settings, int scale);
 
   uint32_t now_ms() override;
   void sleep_ms(uint32_t ms) override;
@@ -88,6 +97,25 @@ class SdlPlatform final : public platform::Platform {
   int picture_top() const { return screen_mode_ ? 0 : 24; }
   int client_height() const { return screen_mode_ ? 600 : 624 + developer_height_; }
   void apply_cursor();
+  // Game controllers (gamepad.cpp): a controller event as the engine's pad
+  // buttons (false when the event is none of theirs).
+  void start_gamepads();
+  void stop_gamepads();
+  bool gamepad_event(const SDL_Event& e, std::vector<platform::InputEvent>& out);
+  void update_pad_navigation();
+  // The window's size, filter and place (display.cpp).
+  platform::Size client_size() const;
+  platform::Rect usable_area() const;
+  platform::Size window_size(int scale) const;
+  void resize_window();
+  void note_resize();
+  void save_display();
+  void draw_display_button();
+  void draw_display_menu();
+  void hide_resting_pointer(bool moved);
+  // PrintScreen (screenshot.cpp).
+  void take_screenshot();
+  void draw_notice();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -133,6 +161,26 @@ class SdlPlatform final : public platform::Platform {
   int cursor_ = 0;
   bool menus_own_cursor_ = true;  // the menus set the pointer while the mouse is over them
   std::array<SDL_Cursor*, 12> cursors_{};  // by SDL_SystemCursor, made on first use
+  struct PadDevice {
+    _SDL_GameController* controller = nullptr;
+    std::array<bool, platform::kPadButtons> buttons{};
+    std::array<bool, 4> stick{};  // up, down, left, right
+  };
+  std::map<int32_t, PadDevice> pads_;  // by joystick instance
+  std::array<bool, platform::kPadButtons> held_pad_{};  // as the engine was told
+  std::unique_ptr<platform::IniRegistry> display_store_;
+  platform::DisplayPrefs prefs_;
+  bool display_menu_asked_ = false, display_menu_open_ = false;
+  float display_menu_x_ = 0;
+  // The engine's first place for the window, and where the window stood when a
+  // shake moved it from there.
+  bool placed_ = false, shaking_ = false;
+  int rest_left_ = 0, rest_top_ = 0, rest_x_ = 0, rest_y_ = 0;
+  uint32_t pointer_moved_at_ = 0;
+  bool pointer_hidden_ = false;
+  std::string title_;
+  std::string notice_;  // shown over the picture until notice_until_
+  uint32_t notice_until_ = 0;
   uint32_t audio_device_ = 0;  // SDL_AudioDeviceID; 0 none
   AudioFill audio_fill_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

@@ -16,15 +16,14 @@
 namespace vestra::sdl {
 
 void SdlPlatform::letterbox(SDL_Rect& out) {
+  // The window's pixels, not the renderer's output: while the canvas is the
+  // render target (the menus are drawn then) the output is the canvas itself.
   int w = kClientWidth, h = client_height();
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  // The largest rectangle of the client's aspect that fits, centred.
-  int dw = w, dh = w * client_height() / kClientWidth;
-  if (dh > h) {
-    dh = h;
-    dw = h * kClientWidth / client_height();
-  }
-  out = {(w - dw) / 2, (h - dh) / 2, dw, dh};
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  // The largest rectangle of the client's aspect that fits, centred; a whole
+  // multiple of the client when the player wants only those.
+  const platform::Rect r = platform::canvas_rect({kClientWidth, client_height()}, {w, h}, prefs_.integer_only);
+  out = {r.x, r.y, r.width, r.height};
 }
 
 bool SdlPlatform::to_client(int wx, int wy, int& cx, int& cy) {
@@ -55,7 +54,7 @@ void SdlPlatform::set_ui(const platform::UiState& ui) {
   const int below = ui_.developer.name.empty() ? 0 : ui_.developer.height;
   if (below != developer_height_) {
     developer_height_ = below;
-    if (screen_mode_ == 0) SDL_SetWindowSize(window_, kClientWidth, client_height());
+    resize_window();
     window_changed();
   }
 }
@@ -86,8 +85,9 @@ bool SdlPlatform::imgui_over(const platform::PixelRect& r) const {
 // picture nor the controls around it did.
 void SdlPlatform::refresh() {
   // ImGui draws after a change of the menus or input for it, while a message
-  // box waits or a caret blinks, and where the picture changed under it.
-  const bool imgui_frame = imgui_ && (imgui_frames_ > 0 || window_stale_ || box_.open ||
+  // box waits, a caret blinks or a notice is up, and where the picture changed
+  // under it.
+  const bool imgui_frame = imgui_ && (imgui_frames_ > 0 || window_stale_ || box_.open || !notice_.empty() ||
                                       ImGui::GetIO().WantTextInput || imgui_over(presented_));
   SDL_Surface* surface = software_ && at_own_size() ? SDL_GetWindowSurface(window_) : nullptr;
   if (surface && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
@@ -167,6 +167,7 @@ void SdlPlatform::present_rendered(bool imgui_frame) {
     SDL_Rect box;
     letterbox(box);
     SDL_Rect shown{0, 0, kClientWidth, client_height()};
+    SDL_SetTextureScaleMode(canvas_, prefs_.sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_RenderCopy(renderer_, canvas_, &shown, &box);
   }
   SDL_RenderPresent(renderer_);
