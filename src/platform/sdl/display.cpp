@@ -27,6 +27,8 @@ constexpr uint32_t kPointerRest = 2000;
 // Before the window manager has framed the window its caption's height is not
 // known; this much is kept free for it.
 constexpr int kCaptionGuess = 32;
+// The engine's place is that of a form as wide as the client and its borders.
+constexpr int kFormWidth = kClientWidth + 8;
 
 Rect rect_of(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
@@ -122,7 +124,7 @@ void SdlPlatform::place_window(int left, int top) {
       return;
     }
     const Rect a = usable_area();
-    x = std::clamp(left + (kClientWidth - w) / 2, a.x, std::max(a.x, a.x + a.width - w));
+    x = std::clamp(left + (kFormWidth - w) / 2, a.x, std::max(a.x, a.x + a.width - w));
     y = std::clamp(top + (kClientHeight - h) / 2, a.y, std::max(a.y, a.y + a.height - h));
     SDL_SetWindowPosition(window_, x, y);
     return;
