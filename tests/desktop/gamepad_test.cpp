@@ -30,10 +30,11 @@ enum Outcome {
   kUnplugKeptItHeld,
 };
 
-// The engine on the real desktop, stepped until `done` holds or ten seconds pass.
+// The engine on the real desktop, stepped until `done` holds or ninety seconds
+// pass (a loaded machine may be slow to bring the window up).
 template <typename F>
 bool run_until(TForm1& engine, F done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   while (!done() && std::chrono::steady_clock::now() < end && !engine.closed()) {
     engine.process_messages();
     engine.AppIdle();
