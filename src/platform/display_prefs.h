@@ -27,7 +27,8 @@ struct DisplayPrefs {
   int scale = 1;              // 1-4 times the window's own size, kScaleFit or kScaleFree
   bool integer_only = false;  // the picture grows by whole multiples only
   bool sharp = false;         // nearest pixels instead of a smooth filter
-  std::optional<Rect> window;  // the window's place and client size, last windowed
+  // The window last windowed: its frame's top left corner and its client's size.
+  std::optional<Rect> window;
   bool operator==(const DisplayPrefs&) const = default;
 };
 

@@ -32,6 +32,14 @@ constexpr int kFormWidth = kClientWidth + 8;
 
 Rect rect_of(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
+// The window manager's frame left of and above the client; none when it has
+// not framed the window (yet) or there is none.
+void frame_offset(SDL_Window* w, int& left, int& top) {
+  int bottom = 0, right = 0;
+  left = top = 0;
+  if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) left = top = 0;
+}
+
 }  // namespace
 
 void SdlPlatform::configure_display(const std::filesystem::path& settings, int scale) {
@@ -120,7 +128,11 @@ void SdlPlatform::place_window(int left, int top) {
       if (SDL_GetDisplayBounds(i, &r) == 0) displays.push_back(rect_of(r));
     }
     if (prefs_.window && platform::on_some_display({prefs_.window->x, prefs_.window->y, w, h}, displays)) {
-      SDL_SetWindowPosition(window_, prefs_.window->x, prefs_.window->y);
+      // The place kept is the frame's. A window not shown yet is framed
+      // where it is put; a shown one is placed by its client.
+      int frame_left = 0, frame_top = 0;
+      if (shown_) frame_offset(window_, frame_left, frame_top);
+      SDL_SetWindowPosition(window_, prefs_.window->x + frame_left, prefs_.window->y + frame_top);
       return;
     }
     const Rect a = usable_area();
@@ -150,12 +162,19 @@ void SdlPlatform::place_window(int left, int top) {
 void SdlPlatform::save_display() {
   if (!display_store_) return;
   Rect r{saved_x_, saved_y_, saved_w_, saved_h_};
+  int frame_left = saved_frame_left_, frame_top = saved_frame_top_;
   if (screen_mode_ == 0) {
     SDL_GetWindowPosition(window_, &r.x, &r.y);
     SDL_GetWindowSize(window_, &r.width, &r.height);
     // Moved about by a shake: the place it shakes around.
     if (shaking_) r.x = rest_x_, r.y = rest_y_;
+    frame_offset(window_, frame_left, frame_top);
   }
+  // The frame's place, where the next start puts the window before its frame
+  // is known: the client's would move the window down by its caption at every
+  // start.
+  r.x -= frame_left;
+  r.y -= frame_top;
   if (r.width > 0 && r.height > 0) prefs_.window = r;
   platform::write_display_prefs(*display_store_, prefs_);
 }
@@ -173,6 +192,9 @@ void SdlPlatform::draw_display_menu() {
   if (std::exchange(display_menu_asked_, false)) {
     ImGui::OpenPopup("VestraDisplay");
     ImGui::SetNextWindowPos(ImVec2(display_menu_x_, kPictureTop - 3));
+    // A new popup is only measured in its first frame and drawn in the next:
+    // without these frames it would wait for the next move of the mouse.
+    want_imgui_frames(3);
   }
   display_menu_open_ = ImGui::BeginPopup("VestraDisplay");
   if (!display_menu_open_) return;

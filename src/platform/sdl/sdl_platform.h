@@ -156,6 +156,7 @@ class SdlPlatform final : public platform::Platform {
   int image_last_x_ = -1, image_last_y_ = -1;
   int screen_mode_ = 0;
   int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;  // the window before full screen
+  int saved_frame_left_ = 0, saved_frame_top_ = 0;              // and its frame's borders then
   uint32_t mode_changed_at_ = 0;  // resizes that follow a mode change are ours
   Surface screen_{800, 600};
   int cursor_ = 0;

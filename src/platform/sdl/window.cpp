@@ -231,6 +231,9 @@ bool SdlPlatform::set_screen_mode(int mode) {
   if (screen_mode_ == 0) {
     SDL_GetWindowPosition(window_, &saved_x_, &saved_y_);
     SDL_GetWindowSize(window_, &saved_w_, &saved_h_);
+    int bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &saved_frame_top_, &saved_frame_left_, &bottom, &right) != 0)
+      saved_frame_top_ = saved_frame_left_ = 0;
   }
   mode_changed_at_ = SDL_GetTicks();
   bool ok = true;
