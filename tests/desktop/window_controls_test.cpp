@@ -1,0 +1,193 @@
+// The window's own controls as a player meets them, with the engine stepped in
+// this process: a menu moved through with a controller that SDL makes, and the
+// pointer hidden at rest in full screen.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+
+#include "common/sjis.h"
+#include "platform/registry.h"
+#include "platform/sdl/sdl_platform.h"
+#include "shell/engine.h"
+#include "support/game_builder.h"
+#include "support/test_support.h"
+
+// Last: Xlib's macros (None, Status, Bool) would break the headers above.
+#include "support/desktop_session.h"
+
+namespace vestra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A page over a plain blue picture, then a second and a third.
+const GameSources kGame = {{"vs_data",
+                            {{"_config", "TITLE:controls\nGAME_ID:controls\nMAKER_REG:Software\\VestraControls\n"
+                                         "MOJI_MAX_X:30\nMOJI_MAX_Y:4\n"},
+                             {"main", "*gra S00G\n一頁目\n\\\n二頁目\n\\\n三頁目\n\\\n"}}}};
+
+// The engine stepped until `done` holds or ninety seconds pass.
+template <typename F>
+bool run_until(TForm1& engine, F done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (!done() && std::chrono::steady_clock::now() < end && !engine.closed()) {
+    engine.process_messages();
+    engine.AppIdle();
+  }
+  return done();
+}
+
+bool page_shows(const TForm1& engine, std::string_view utf8) {
+  for (const auto& line : engine.text.lines())
+    if (line.find(sjis::lit(std::string(utf8).c_str())) != std::string::npos) return true;
+  return false;
+}
+
+// The game's window on the test's own connection to the X server, and the
+// engine on the platform, in a process of its own: SDL's state is the
+// process's, and the X and GL libraries keep memory to its end, which the
+// leak check would count.
+struct Play {
+  std::unique_ptr<sdl::SdlPlatform> sdl;
+  platform::MemoryRegistry registry;
+  std::unique_ptr<TForm1> engine;
+  Display* d = nullptr;
+  Window main = 0;
+
+  bool start(const fs::path& game, const fs::path& dir) {
+    sdl = sdl::SdlPlatform::create();
+    if (!sdl) return false;
+    sdl->configure_display(dir / "config", 1);
+    engine = std::make_unique<TForm1>(*sdl, registry, EngineOptions{game, dir / "saves", 1, false});
+    engine->FormCreate();
+    sdl->show_window();
+    d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    if (!run_until(*engine, [&] { return page_shows(*engine, "一頁目") && engine->modes.wait_state != 0; }))
+      return false;
+    auto w = windows_named(d, "controls");
+    main = w.size() == 1 ? w[0] : 0;
+    return main != 0;
+  }
+  ~Play() {
+    if (d) XCloseDisplay(d);
+  }
+};
+
+// Each case is a child process with its own exit code; 0 when it played as
+// the player expects.
+template <typename F>
+void in_child(const char* what, F play) {
+  XSetErrorHandler(ignore_x_errors);
+  XServer x;
+  if (x.name().empty()) GTEST_SKIP() << "Xvfb is not available";
+  TempDir dir;
+  ASSERT_TRUE(build_game(dir / "game", kGame));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("DISPLAY", x.name().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // No window manager gives the window the focus; a controller's events
+    // would wait for it.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    const int code = play(dir / "game", dir.path());
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << what << ": ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+}
+
+// A controller that SDL makes, plugged in and taken by the desktop.
+struct VirtualPad {
+  int index = -1;
+  SDL_Joystick* joystick = nullptr;
+  explicit VirtualPad(TForm1& engine) {
+    index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                      SDL_CONTROLLER_BUTTON_MAX, 0);
+    joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    for (int i = 0; i < 3; ++i) engine.process_messages();
+  }
+  ~VirtualPad() {
+    if (joystick) SDL_JoystickClose(joystick);
+    if (index >= 0) SDL_JoystickDetachVirtual(index);
+  }
+  // Held over a few turns of the loop, as a finger holds it, and let go.
+  void press(TForm1& engine, SDL_GameControllerButton b) {
+    SDL_JoystickSetVirtualButton(joystick, b, 1);
+    for (int i = 0; i < 5; ++i) engine.process_messages();
+    SDL_JoystickSetVirtualButton(joystick, b, 0);
+    for (int i = 0; i < 5; ++i) engine.process_messages();
+  }
+};
+
+// The pointer moved to (x, y) of the window, and the desktop has seen it there.
+bool move_pointer(Play& p, int x, int y) {
+  int rx = 0, ry = 0;
+  Window child;
+  XTranslateCoordinates(p.d, p.main, DefaultRootWindow(p.d), x, y, &rx, &ry, &child);
+  XTestFakeMotionEvent(p.d, -1, rx, ry, CurrentTime);
+  XSync(p.d, False);
+  return run_until(*p.engine, [&] {
+    int mx = -1, my = -1;
+    SDL_GetMouseState(&mx, &my);
+    return mx == x && my == y;
+  });
+}
+
+// The "終了" menu on Start: the D-pad moves through its items and A uses the
+// one it is on. The menu opens on "タイトルへ戻る", its first item; Down goes
+// to "ゲーム終了" and Up back, and A there asks "タイトルへ戻りますか？" in the
+// text band.
+TEST(DesktopControls, TheQuitMenuIsMovedThroughAndUsedWithAController) {
+  in_child("the quit menu", [](const fs::path& game, const fs::path& dir) {
+    Play p;
+    if (!p.start(game, dir)) return 10;
+    VirtualPad pad(*p.engine);
+    if (!pad.joystick) return 11;
+    TForm1& e = *p.engine;
+    pad.press(e, SDL_CONTROLLER_BUTTON_START);
+    if (!run_until(e, [&] { return e.menus.popup == "PopupMenu1"; })) return 12;
+    pad.press(e, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    pad.press(e, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    pad.press(e, SDL_CONTROLLER_BUTTON_A);
+    if (!run_until(e, [&] { return e.modes.confirmation_panel == 3; })) return 13;
+    if (!e.menus.popup.empty()) return 14;
+    return 0;
+  });
+}
+
+// In full screen the pointer goes after two seconds at rest and comes back
+// when the mouse moves; in the window it stays.
+TEST(DesktopControls, ThePointerHidesAtRestInFullScreen) {
+  in_child("the resting pointer", [](const fs::path& game, const fs::path& dir) {
+    Play p;
+    if (!p.start(game, dir)) return 10;
+    TForm1& e = *p.engine;
+    auto shown = [] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; };
+    if (!move_pointer(p, 400, 300)) return 11;
+    const uint32_t rest = SDL_GetTicks();
+    run_until(e, [&] { return SDL_GetTicks() - rest >= 2500; });
+    if (!shown()) return 12;
+    platform::InputEvent full;
+    full.kind = platform::InputEvent::Kind::ToggleFullScreen;
+    e.dispatch(full);
+    if (!run_until(e, [&] { return !shown(); })) return 13;
+    // Moved, it comes back; at rest again, it goes no sooner than two seconds
+    // after the move.
+    const uint32_t before_move = SDL_GetTicks();
+    if (!move_pointer(p, 300, 200)) return 14;
+    if (!run_until(e, shown)) return 15;
+    if (!run_until(e, [&] { return !shown(); })) return 16;
+    if (SDL_GetTicks() - before_move < 2000) return 17;
+    return 0;
+  });
+}
+
+}  // namespace
+}  // namespace vestra::test
