@@ -1,11 +1,13 @@
 // The window's own controls as a player meets them, with the engine stepped in
-// this process: a menu moved through with a controller that SDL makes, and the
-// pointer hidden at rest in full screen.
+// this process: a menu and a dialog moved through with a controller that SDL
+// makes, and the pointer hidden at rest in full screen.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "common/sjis.h"
 #include "platform/registry.h"
@@ -158,6 +160,67 @@ TEST(DesktopControls, TheQuitMenuIsMovedThroughAndUsedWithAController) {
     pad.press(e, SDL_CONTROLLER_BUTTON_A);
     if (!run_until(e, [&] { return e.modes.confirmation_panel == 3; })) return 13;
     if (!e.menus.popup.empty()) return 14;
+    return 0;
+  });
+}
+
+// Until `done` holds, ninety seconds at most, from another thread.
+template <typename F>
+bool wait_until(F done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return done();
+}
+
+// The settings dialog runs until it is closed, so the player's thumb is
+// another thread. The dialog opens on its first tab, "システム"; Down goes to
+// "ウィンドウ", the first screen mode below it, Right to "通常" of the
+// graphics beside it and Down to its "高速", which A chooses. B closes the
+// dialog as its "閉じる" does.
+TEST(DesktopControls, TheSettingsDialogIsMovedThroughAndUsedWithAController) {
+  in_child("the settings dialog", [](const fs::path& game, const fs::path& dir) {
+    Play p;
+    if (!p.start(game, dir)) return 10;
+    VirtualPad pad(*p.engine);
+    if (!pad.joystick) return 11;
+    TForm1& e = *p.engine;
+    if (e.settings.GMode != 0) return 12;
+    // The engine notes what the controller holds while the dialog runs; the
+    // thumb reads it to know that each press and release arrived.
+    auto held = [&](platform::PadButton b) { return std::atomic_ref<bool>(e.pad.held[static_cast<size_t>(b)]).load(); };
+    std::atomic<bool> arrived{true}, done{false};
+    auto press = [&](SDL_GameControllerButton sb, platform::PadButton b) {
+      SDL_JoystickSetVirtualButton(pad.joystick, sb, 1);
+      if (!wait_until([&] { return held(b); })) arrived = false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // as a finger holds it
+      SDL_JoystickSetVirtualButton(pad.joystick, sb, 0);
+      if (!wait_until([&] { return !held(b); })) arrived = false;
+    };
+    std::thread thumb([&] {
+      using B = platform::PadButton;
+      // Pressed once the dialog shows, light grey over the blue picture.
+      Display* own = XOpenDisplay(nullptr);
+      auto grey = [&] {
+        const uint32_t px = window_pixel(own, p.main, 400, 312);
+        return ((px >> 16) & 0xFF) > 0x90 && ((px >> 8) & 0xFF) > 0x90;
+      };
+      if (!own || !wait_until(grey)) arrived = false;
+      if (own) XCloseDisplay(own);
+      press(SDL_CONTROLLER_BUTTON_DPAD_DOWN, B::Down);
+      press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, B::Right);
+      press(SDL_CONTROLLER_BUTTON_DPAD_DOWN, B::Down);
+      press(SDL_CONTROLLER_BUTTON_A, B::A);
+      press(SDL_CONTROLLER_BUTTON_B, B::B);
+      done = true;
+    });
+    e.FormKeyPress('c');
+    // The release of B comes after the dialog has gone.
+    run_until(e, [&] { return done.load(); });
+    thumb.join();
+    if (!arrived) return 13;
+    if (e.settings_dialog.open) return 14;
+    if (e.settings.GMode != 1) return 15;
+    if (e.settings.SMode != 0 || e.settings.Delay != 0) return 16;
     return 0;
   });
 }
