@@ -2,6 +2,9 @@
 // it, the size kept for the next start, and PrintScreen's picture file.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "archive/png_io.h"
 #include "support/game_builder.h"
 #include "support/test_support.h"
@@ -123,6 +126,97 @@ TEST_F(DesktopDisplay, PrintScreenWritesThePictureAmongTheUsersPictures) {
   EXPECT_EQ(p[0], 0);
   EXPECT_EQ(p[1], 255);
   EXPECT_EQ(p[2], 0);
+}
+
+// The windows a window manager manages, by the list it keeps on the root.
+std::vector<Window> managed_windows(Display* d) {
+  Atom type;
+  int format;
+  unsigned long items = 0, after;
+  unsigned char* data = nullptr;
+  std::vector<Window> out;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                         XA_WINDOW, &type, &format, &items, &after, &data) == Success && data) {
+    const auto* w = reinterpret_cast<const Window*>(data);
+    out.assign(w, w + items);
+    XFree(data);
+  }
+  return out;
+}
+
+// The window's client area on the screen, once the window manager has framed
+// it (its frame's sizes are then on the window); nothing before.
+std::optional<std::pair<int, int>> framed_place(Display* d, Window w) {
+  Atom type;
+  int format;
+  unsigned long items = 0, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                         &format, &items, &after, &data) != Success || !data)
+    return std::nullopt;
+  XFree(data);
+  if (items != 4) return std::nullopt;
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return std::pair{x, y};
+}
+
+// Under a window manager, whose frame puts a caption above the window, the
+// window comes back where it was left, and again at the start after.
+TEST(DesktopDisplayManaged, TheWindowComesBackWhereItWasLeft) {
+  XSetErrorHandler(ignore_x_errors);
+  XServer x;
+  if (x.name().empty()) GTEST_SKIP() << "Xvfb is not available";
+  TempDir dir;
+  ASSERT_TRUE(build_game(dir / "game", quarters()));
+  Child wm;
+  {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    wm.pid = spawn({"openbox"}, {"DISPLAY=" + x.name(), "HOME=" + dir.path().string()}, &fa);
+    posix_spawn_file_actions_destroy(&fa);
+  }
+  Display* d = x.connect();
+  ASSERT_TRUE(d);
+  // No window manager in reach: nothing frames the window.
+  auto managing = [&] {
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    const bool yes = XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False),
+                                        0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+                     data && items == 1;
+    if (data) XFree(data);
+    return yes;
+  };
+  if (wm.pid <= 0 || !wait_for(managing, std::chrono::seconds(60))) {
+    XCloseDisplay(d);
+    GTEST_SKIP() << "openbox is not available";
+  }
+  std::vector<std::pair<int, int>> places;
+  for (int start = 0; start < 3; ++start) {
+    SCOPED_TRACE(start);
+    Child game;
+    game.pid = spawn_game(dir / "game", dir.path(), {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy",
+                                                     "ASAN_OPTIONS=detect_leaks=0", "HOME=" + dir.path().string()});
+    ASSERT_GT(game.pid, 0);
+    Window main = 0;
+    std::optional<std::pair<int, int>> place;
+    ASSERT_TRUE(wait_for([&] {
+      for (Window w : managed_windows(d))
+        if (window_name(d, w) == "quarters") main = w;
+      return main && (place = framed_place(d, main));
+    })) << read_text(dir / "err.txt");
+    places.push_back(*place);
+    int status = -1;
+    ASSERT_TRUE(close_through_confirmation(d, main, dir.path(), game, status)) << read_text(dir / "err.txt");
+  }
+  XCloseDisplay(d);
+  EXPECT_EQ(places[1], places[0]) << "moved from (" << places[0].first << ", " << places[0].second << ")";
+  EXPECT_EQ(places[2], places[0]);
 }
 
 }  // namespace
