@@ -57,6 +57,24 @@ void show_area(TForm1& f, const Surface& source, int x, int y, int w, int h) {
   f.platform.screen().copy_rect(source, x, y, w, h, x, y);
 }
 
+// The window's skin over `under`, the picture's region under the window, into
+// `out` (as large as `under`); where the skin is missing the picture shows.
+void skin_over(TForm1& f, const Surface& under, Surface& out) {
+  const Surface& skin = f.text_window.skin;
+  if (out.width() != under.width() || out.height() != under.height()) out.resize(under.width(), under.height());
+  out.copy_from(under);
+  const int h = under.height();
+  const int x0 = std::max(0, -f.definition.TXW_OFS_X);
+  const int cols = std::min(under.width(), skin.width()) - x0;
+  const mmx::RowKernels& k = mmx::kernels();
+  for (int r = 0; r < h && cols > 0; ++r) {
+    if (h + r >= skin.height()) break;
+    const size_t at = static_cast<size_t>(x0) * 3;
+    k.masked(under.row(r) + at, skin.row(r) + at, skin.row(h + r) + at, static_cast<size_t>(cols) * 3,
+             out.row(r) + at);
+  }
+}
+
 // On screen from `from` to `to`: the level rises by `step` per frame of `period`
 // ms; a click (the transition abort request) ends it at once.
 void fade_on_screen(TForm1& f, const Surface& from, const Surface& to, int step, uint32_t period) {
@@ -281,7 +299,18 @@ void TForm1::NewPage() {
     // A window shown only logically (tw_set) has no image yet.
     if (!text_window.cache_valid) BuildTextWindowImage();
     s.frame.copy_from(text_window.image, d.TXW_OFS_X, d.TXW_OFS_Y);
-    show_area(*this, s.frame, d.TXW_OFS_X, d.TXW_OFS_Y, d.TXW_SIZE_X, d.TXW_SIZE_Y);
+    // The frames of a running background animation carry the page as well (the
+    // characters are drawn into each): each gets the empty window over its own
+    // picture, or the old page would come back with the next frame.
+    BackgroundAnimation& b = effects.background;
+    const Surface* shown = &s.frame;
+    for (size_t k = 0; k < b.pictures.size() && k < b.frames.size(); ++k) {
+      BackgroundFrame& f = b.frames[k];
+      skin_over(*this, f.clean, f.window);
+      f.picture.copy_from(f.window, d.TXW_OFS_X, d.TXW_OFS_Y);
+      if (static_cast<int32_t>(k) == b.shown) shown = &f.picture;
+    }
+    show_area(*this, *shown, d.TXW_OFS_X, d.TXW_OFS_Y, d.TXW_SIZE_X, d.TXW_SIZE_Y);
     platform.present();
   } else {
     text.shown = true;

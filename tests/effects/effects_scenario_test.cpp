@@ -389,6 +389,38 @@ TEST_F(Effects, BackgroundAnimationPlaysOnce) {
   EXPECT_EQ(pixel_at(shot("after.png"), 400, 300), (Rgb{200, 0, 0}));
 }
 
+// A page turned while a background animation runs is empty in every frame of
+// it: the page before does not come back when the next frame shows. The first
+// page is a character, the second a full-width space (no ink); two shots
+// 100 ms apart show both frames (red and green).
+TEST_F(Effects, APageTurnedDuringABackgroundAnimationLeavesNoOldText) {
+  play("*gra S444,4\n*bg_anim 5,BGA,BGB\nＡ\n\\\n　\n\\\n",
+       "1400 shot @first.png\n1500 shot @first2.png\n2000 click 400 300\n3400 shot @second.png\n"
+       "3500 shot @second2.png\n3500 dump @second.json\n");
+  // Pixels of the window (y 420 down) that are not the frame's own colour.
+  const auto ink = [&](const std::string& name) {
+    const Surface s = shot(name);
+    const Rgb plain = pixel_at(s, 400, 100);
+    int n = 0;
+    for (int y = 420; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) n += !(pixel_at(s, x, y) == plain);
+    return std::pair{plain, n};
+  };
+  const auto [a, first] = ink("first.png");
+  const auto [b, first2] = ink("first2.png");
+  const auto [c, second] = ink("second.png");
+  const auto [d, second2] = ink("second2.png");
+  ASSERT_NE(a, b) << "the two shots show the two frames";
+  ASSERT_NE(c, d);
+  const std::string page = dump("second.json")["text"]["page"].dump();
+  ASSERT_EQ(page.find("Ａ"), std::string::npos) << "the second page is up: " << page;
+  ASSERT_NE(page.find("　"), std::string::npos) << page;
+  EXPECT_GT(first, 20) << "the first page's character";
+  EXPECT_GT(first2, 20);
+  EXPECT_EQ(second, 0) << "in the frame shown";
+  EXPECT_EQ(second2, 0) << "in the other frame";
+}
+
 // END at 140 ms, while BGB shows: it becomes the background and nothing moves on.
 TEST_F(Effects, BackgroundAnimationEndKeepsTheFrameShowing) {
   play("*gra S444,4\n*bg_anim 5,BGA,BGB\n*sleep 150\n*bg_anim end\n",
