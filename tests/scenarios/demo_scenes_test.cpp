@@ -287,6 +287,7 @@ TEST_F(DemoScene, ThePlatformsTextPacesItselfAndKeepsItsLetterbox) {
   for (int t : {1400, 4400, 7500, 9000, 11000, 14500, 19600}) events.emplace_back(t, "click 400 300");
   for (int t : times) events.emplace_back(t, "dump @d" + std::to_string(t) + ".json");
   events.emplace_back(18000, "shot @doors.png");
+  for (int t = 5000; t <= 5800; t += 200) events.emplace_back(t, "shot @lamps" + std::to_string(t) + ".png");
   std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [t, verb] : events) input += std::to_string(t) + " " + verb + "\n";
   input += "20200 dump @last.json\n20300 click 400 300\n20400 dump @done.json\n20500 quit\n";
@@ -342,13 +343,28 @@ TEST_F(DemoScene, ThePlatformsTextPacesItselfAndKeepsItsLetterbox) {
   EXPECT_EQ(d[seen("  二人は顔を見合わせて、電車に乗り込んだ。", true)]["script"]["wait_state"], 5)
       << "the + line waits without the click mark";
 
-  // The letterbox: rows above 70 darkened to 4/16, kept with the window open.
-  const Surface shot_doors = shot("doors.png"), platform = demo_picture("AST02");
+  // The crossing's lamps flash while the train comes: the left one lit in some
+  // shots, the right one in others, as the two pictures take turns.
+  const Surface left_lit = demo_picture("AST02K1"), right_lit = demo_picture("AST02K2");
+  int left = 0, right = 0;
+  for (int t = 5000; t <= 5800; t += 200) {
+    const Surface s = shot("lamps" + std::to_string(t) + ".png");
+    left += pixel_at(s, 712, 272) == pixel_at(left_lit, 712, 272) && pixel_at(s, 770, 272) == pixel_at(left_lit, 770, 272);
+    right += pixel_at(s, 712, 272) == pixel_at(right_lit, 712, 272) && pixel_at(s, 770, 272) == pixel_at(right_lit, 770, 272);
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_GT(right, 0);
+  EXPECT_EQ(left + right, 5) << "every shot shows one of the two pictures";
+
+  // The letterbox: rows above 70 darkened to 4/16, kept with the window open,
+  // over the crossing gone dark.
+  const Surface shot_doors = shot("doors.png"), platform = demo_picture("AST02K");
   for (int x : {100, 400, 700}) {
     const Rgb was = pixel_at(platform, x, 30), now = pixel_at(shot_doors, x, 30);
     EXPECT_EQ(now, (Rgb{was.r * 4 / 16, was.g * 4 / 16, was.b * 4 / 16})) << x;
     EXPECT_EQ(pixel_at(shot_doors, x, 200), pixel_at(platform, x, 200)) << x;
   }
+  EXPECT_EQ(pixel_at(shot_doors, 712, 272), pixel_at(platform, 712, 272)) << "the lamps are dark";
 
   // ▼ ends the page of 〓 where it stands.
   EXPECT_EQ(d[seen("  ――来た。帰りの電車が、ホームに滑り込んでくる。", true)]["script"]["wait_state"], 1);
