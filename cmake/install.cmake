@@ -24,6 +24,8 @@ install(CODE "
 ")
 
 install(TARGETS vestra vsa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The movie player the game starts for each movie, found from the game's own place.
+install(TARGETS vestra-movie RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/vestra)
 install(FILES ${packaging}/vestra.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 48 256)
@@ -48,5 +50,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The engine draws its text with a Japanese face found through fontconfig.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
+# The movie player opens FFmpeg's libraries when a movie plays, so nothing links
+# them and the package tools cannot see them: without them movies are skipped.
+set(ffmpeg_packages)
+foreach(lib avformat avcodec avutil swscale swresample)
+  string(REGEX MATCH "^[0-9]+" major "${FFMPEG_lib${lib}_VERSION}")
+  list(APPEND ffmpeg_packages "lib${lib}${major}")
+endforeach()
+list(JOIN ffmpeg_packages ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

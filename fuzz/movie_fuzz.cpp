@@ -1,6 +1,6 @@
 // Any bytes as a movie file and as a movie name from a script: the file is
-// opened and its pictures and sound played into a small surface and a buffer;
-// the name is resolved. The file lives in memory, so no run leaves one behind.
+// opened by the movie player's decoder and its pictures and sound played into a
+// small surface and a buffer; the name is resolved. The file lives in memory, so no run leaves one behind.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/surface.h"
-#include "sound/movie.h"
+#include "movie/movie_decoder.h"
 #include "sound/sound_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
     return 0;
   static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  if (auto movie = vestra::sound::Movie::open(path, 44100)) {
+  if (auto movie = vestra::movie::MovieDecoder::open(path, 44100)) {
     vestra::Surface out(80, 60);
     std::vector<int16_t> sound(2 * 4410);
     for (uint32_t ms = 0; ms < 4000 && !movie->pictures_done(); ms += 100) {

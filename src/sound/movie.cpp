@@ -1,10 +1,14 @@
 #include "sound/movie.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -12,338 +16,192 @@
 #include <vector>
 
 #include "common/log.h"
-#include "sound/ffmpeg_library.h"
+#include "sound/movie_channel.h"
+
+extern char** environ;
 
 namespace vestra::sound {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace ch = movie_channel;
 
-// Demuxers of single movie files; playlists and concatenations, which open the
-// files and addresses they name, are not among them.
-constexpr const char* kFormats =
-    "avi,mpeg,mpegts,mpegvideo,m4v,mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,asf,ogg,flv,mjpeg,"
-    "h264,hevc,dv,wav,yuv4mpegpipe";
-constexpr int kIoBuffer = 32768;
+// The player needs a little more than its own budget: its start, and the
+// loading of FFmpeg before the first step.
+constexpr uint32_t kStartMs = 5000, kSlackMs = 2000;
 
-std::string av_message(const FfmpegLibrary& av, int err) {
-  char b[AV_ERROR_MAX_STRING_SIZE] = {};
-  av.av_strerror(err, b, sizeof b);
-  return b;
+// Beside this program, as it is built, or where an install puts it.
+std::filesystem::path default_player() {
+  std::error_code ec;
+  const auto here = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  const auto beside = here / "vestra-movie";
+  if (std::filesystem::exists(beside, ec)) return beside;
+  return here.parent_path() / "libexec" / "vestra" / "vestra-movie";
 }
-
-// One demuxer and decoder over the file, read through our own reader so that
-// every step can be held to its budget and nothing but the file is opened.
-struct Input {
-  const FfmpegLibrary& av;
-  int fd = -1;
-  int64_t pos = 0, size = 0;
-  uint64_t bytes = 0, step_left = 0;
-  Clock::time_point deadline;
-  bool over = false;  // the budget ended the last step
-  AVIOContext* io = nullptr;
-  AVFormatContext* format = nullptr;
-  AVCodecContext* codec = nullptr;
-  int stream = -1;
-
-  explicit Input(const FfmpegLibrary& lib) : av(lib) {}
-  Input(const Input&) = delete;
-  Input& operator=(const Input&) = delete;
-  ~Input() {
-    av.avcodec_free_context(&codec);
-    av.avformat_close_input(&format);
-    if (io) av.av_free(io->buffer);
-    av.avio_context_free(&io);
-    if (fd >= 0) ::close(fd);
-  }
-
-  void begin_step(uint64_t max_bytes, uint32_t max_ms) {
-    step_left = max_bytes;
-    deadline = Clock::now() + std::chrono::milliseconds(max_ms);
-    over = false;
-  }
-
-  static int read(void* opaque, uint8_t* buf, int n) {
-    auto& in = *static_cast<Input*>(opaque);
-    if (in.step_left == 0) {
-      in.over = true;
-      return AVERROR_EXIT;
-    }
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(n), in.step_left));
-    ssize_t r;
-    do r = ::pread(in.fd, buf, want, in.pos);
-    while (r < 0 && errno == EINTR);
-    if (r < 0) return AVERROR(errno);
-    if (r == 0) return AVERROR_EOF;
-    in.pos += r;
-    in.bytes += static_cast<uint64_t>(r);
-    in.step_left -= static_cast<uint64_t>(r);
-    return static_cast<int>(r);
-  }
-
-  static int64_t seek(void* opaque, int64_t offset, int whence) {
-    auto& in = *static_cast<Input*>(opaque);
-    if (whence & AVSEEK_SIZE) return in.size;
-    int64_t to;
-    switch (whence & ~AVSEEK_FORCE) {
-      case SEEK_SET: to = offset; break;
-      case SEEK_CUR: to = in.pos + offset; break;
-      case SEEK_END: to = in.size + offset; break;
-      default: return AVERROR(EINVAL);
-    }
-    if (to < 0) return AVERROR(EINVAL);
-    return in.pos = to;
-  }
-
-  static int interrupt(void* opaque) {
-    auto& in = *static_cast<Input*>(opaque);
-    if (Clock::now() < in.deadline) return 0;
-    in.over = true;
-    return 1;
-  }
-
-  // Opens the file and the decoder of its best stream of `type`; the error text
-  // in `why` otherwise.
-  bool open(const std::filesystem::path& file, AVMediaType type, const MovieBudget& budget,
-            std::string& why) {
-    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-      why = std::strerror(errno);
-      return false;
-    }
-    size = st.st_size;
-    begin_step(budget.open_bytes, budget.open_ms);
-    auto* buffer = static_cast<uint8_t*>(av.av_malloc(kIoBuffer));
-    if (buffer) io = av.avio_alloc_context(buffer, kIoBuffer, 0, this, &read, nullptr, &seek);
-    if (!io) av.av_free(buffer);
-    if (!io || !(format = av.avformat_alloc_context())) {
-      why = "out of memory";
-      return false;
-    }
-    format->pb = io;
-    format->interrupt_callback = {&interrupt, this};
-    format->probesize = 5'000'000;
-    format->max_analyze_duration = 5 * AV_TIME_BASE;
-    AVDictionary* opts = nullptr;
-    av.av_dict_set(&opts, "format_whitelist", kFormats, 0);
-    // Nothing a demuxer names is opened: the file comes through our reader.
-    av.av_dict_set(&opts, "protocol_whitelist", "none", 0);
-    int r = av.avformat_open_input(&format, file.filename().c_str(), nullptr, &opts);
-    av.av_dict_free(&opts);
-    if (r >= 0) r = av.avformat_find_stream_info(format, nullptr);
-    if (r < 0) {
-      why = over ? "too long to read as a movie" : av_message(av, r);
-      return false;
-    }
-    const AVCodec* dec = nullptr;
-    stream = av.av_find_best_stream(format, type, -1, -1, &dec, 0);
-    if (stream < 0 || !dec) {
-      why = type == AVMEDIA_TYPE_VIDEO ? "no pictures" : "no sound";
-      return false;
-    }
-    codec = av.avcodec_alloc_context3(dec);
-    if (!codec || av.avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0 ||
-        (r = av.avcodec_open2(codec, dec, nullptr)) < 0) {
-      why = r < 0 ? av_message(av, r) : "no decoder";
-      return false;
-    }
-    return true;
-  }
-
-  // Reads packets until the decoder gives a frame of the stream, within one
-  // step's budget; false at the end or when the budget ran out.
-  bool next_frame(AVPacket* pkt, AVFrame* frame, bool& flushed, const MovieBudget& budget) {
-    begin_step(budget.step_bytes, budget.step_ms);
-    for (;;) {
-      const int r = av.avcodec_receive_frame(codec, frame);
-      if (r == 0) return true;
-      if (r != AVERROR(EAGAIN) || flushed) return false;
-      if (av.av_read_frame(format, pkt) < 0) {
-        flushed = true;
-        av.avcodec_send_packet(codec, nullptr);
-        continue;
-      }
-      if (pkt->stream_index == stream) av.avcodec_send_packet(codec, pkt);
-      av.av_packet_unref(pkt);
-    }
-  }
-};
-
-struct Frames {
-  const FfmpegLibrary& av;
-  AVPacket* pkt;
-  AVFrame* frame;
-  explicit Frames(const FfmpegLibrary& lib)
-      : av(lib), pkt(lib.av_packet_alloc()), frame(lib.av_frame_alloc()) {}
-  Frames(const Frames&) = delete;
-  Frames& operator=(const Frames&) = delete;
-  ~Frames() {
-    av.av_frame_free(&frame);
-    av.av_packet_free(&pkt);
-  }
-  bool ok() const { return pkt && frame; }
-};
-
-// The sound track, converted to stereo at the device rate as it is asked for.
-struct SoundTrack {
-  Input in;
-  Frames f;
-  SwrContext* swr = nullptr;
-  bool flushed = false, ended = false;
-  std::vector<int16_t> spare;  // converted samples not yet taken
-  size_t taken = 0;
-
-  explicit SoundTrack(const FfmpegLibrary& av) : in(av), f(av) {}
-  ~SoundTrack() { in.av.swr_free(&swr); }
-
-  bool open(const std::filesystem::path& file, uint32_t rate, const MovieBudget& budget) {
-    std::string why;
-    if (!f.ok() || !in.open(file, AVMEDIA_TYPE_AUDIO, budget, why)) return false;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    const auto& av = in.av;
-    if (av.swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, static_cast<int>(rate),
-                               &in.codec->ch_layout, in.codec->sample_fmt, in.codec->sample_rate, 0,
-                               nullptr) < 0 ||
-        av.swr_init(swr) < 0) {
-      log("movie ", file.string(), ": sound cannot be converted");
-      return false;
-    }
-    return true;
-  }
-
-  // Converts `count` input samples (none: what the converter still holds) into
-  // `spare`; the number of frames it gave.
-  int convert(const uint8_t** data, int count) {
-    const int room = in.av.swr_get_out_samples(swr, count);
-    if (room <= 0) return 0;
-    spare.resize(static_cast<size_t>(room) * 2);
-    taken = 0;
-    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(spare.data())};
-    const int got = in.av.swr_convert(swr, out, room, data, count);
-    spare.resize(static_cast<size_t>(std::max(got, 0)) * 2);
-    return got;
-  }
-
-  size_t read(int16_t* out, size_t frames, const MovieBudget& budget, const std::string& name) {
-    size_t done = 0;
-    while (done < frames) {
-      if (taken < spare.size()) {
-        const size_t n = std::min((spare.size() - taken) / 2, frames - done);
-        std::copy_n(spare.data() + taken, n * 2, out + done * 2);
-        taken += n * 2;
-        done += n;
-        continue;
-      }
-      if (ended) break;
-      if (in.next_frame(f.pkt, f.frame, flushed, budget)) {
-        convert(const_cast<const uint8_t**>(f.frame->extended_data), f.frame->nb_samples);
-        in.av.av_frame_unref(f.frame);
-      } else if (convert(nullptr, 0) <= 0) {
-        ended = true;
-        if (in.over) log("movie ", name, ": the sound stops where reading it took too long");
-      }
-    }
-    return done;
-  }
-};
 
 }  // namespace
 
-struct Movie::Impl {
-  const FfmpegLibrary& av;
-  std::string name;
-  MovieBudget budget;
-  Input in;
-  Frames f;
-  std::unique_ptr<SoundTrack> sound;
-  SwsContext* sws = nullptr;
-  bool pending = false, flushed = false;
-  int64_t counted = 0;  // pictures decoded, for streams without time stamps
-  explicit Impl(const FfmpegLibrary& lib) : av(lib), in(lib), f(lib) {}
-  ~Impl() { av.sws_freeContext(sws); }
-  int64_t due_ms() const {
-    const AVStream* st = in.format->streams[in.stream];
-    int64_t ts = f.frame->best_effort_timestamp;
-    if (ts != AV_NOPTS_VALUE) {
-      if (st->start_time != AV_NOPTS_VALUE) ts -= st->start_time;
-      return av.av_rescale_q(ts, st->time_base, AVRational{1, 1000});
+Movie::~Movie() {
+  if (shared_) munmap(shared_, shared_size_);
+  if (picture_ >= 0) ::close(picture_);
+  if (channel_ >= 0) ::close(channel_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
-    AVRational fps = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : AVRational{25, 1};
-    return av.av_rescale_q(counted - 1, av_inv_q(fps), AVRational{1, 1000});
   }
-};
-
-Movie::Movie() = default;
-Movie::~Movie() = default;
+}
 
 std::unique_ptr<Movie> Movie::open(const std::filesystem::path& file, uint32_t audio_rate,
-                                   const MovieBudget& budget) {
-  const FfmpegLibrary* av = ffmpeg();
-  if (!av) return nullptr;
+                                   const MovieBudget& budget, const std::filesystem::path& player) {
   std::unique_ptr<Movie> m(new Movie());
-  m->impl_ = std::make_unique<Impl>(*av);
-  Impl& d = *m->impl_;
-  d.name = file.string();
-  d.budget = budget;
-  std::string why;
-  if (!d.f.ok() || !d.in.open(file, AVMEDIA_TYPE_VIDEO, budget, why)) {
-    log("movie ", d.name, ": ", why.empty() ? "cannot be opened" : why);
+  m->name_ = file.string();
+  m->budget_ = budget;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    log("movie ", m->name_, ": ", std::strerror(errno));
     return nullptr;
   }
-  const AVCodecContext* c = d.in.codec;
-  if (c->width <= 0 || c->height <= 0 || c->width > 8192 || c->height > 8192) {
-    log("movie ", d.name, ": picture size ", c->width, "x", c->height, " refused");
+  int pair[2] = {-1, -1};
+  m->picture_ = memfd_create("vestra-movie-picture", MFD_CLOEXEC);
+  if (m->picture_ < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    log("movie ", m->name_, ": ", std::strerror(errno));
+    ::close(fd);
     return nullptr;
   }
-  d.sound = std::make_unique<SoundTrack>(*av);
-  if (!d.sound->open(file, audio_rate, budget)) d.sound.reset();
+  m->channel_ = pair[0];
+  const std::string program = (player.empty() ? default_player() : player).string();
+  std::vector<std::string> args = {program,
+                                   m->name_,
+                                   std::to_string(audio_rate),
+                                   std::to_string(budget.open_bytes),
+                                   std::to_string(budget.step_bytes),
+                                   std::to_string(budget.open_ms),
+                                   std::to_string(budget.step_ms)};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, fd, 0);
+  posix_spawn_file_actions_adddup2(&files, pair[1], ch::kChannelFd);
+  posix_spawn_file_actions_adddup2(&files, m->picture_, ch::kPictureFd);
+  pid_t pid = -1;
+  const int r = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  ::close(pair[1]);
+  ::close(fd);
+  if (r != 0) {
+    log("movie ", m->name_, ": the movie player ", program, " cannot start (", std::strerror(r), ")");
+    return nullptr;
+  }
+  m->pid_ = pid;
+  ch::Opened opened;
+  if (!m->receive(&opened, sizeof opened, budget.open_ms + kStartMs)) {
+    log("movie ", m->name_, ": the movie player ", program, " did not answer");
+    return nullptr;
+  }
+  std::string why(std::min<uint32_t>(opened.why_size, 4096), '\0');
+  if (!m->receive(why.data(), why.size(), kSlackMs)) why.clear();
+  if (!opened.ok) {
+    log("movie ", m->name_, ": ", why.empty() ? "cannot be opened" : why);
+    return nullptr;
+  }
+  m->has_sound_ = opened.has_sound != 0;
+  m->opened_ = true;
   return m;
 }
 
-bool Movie::has_sound() const { return impl_->sound != nullptr; }
-
-size_t Movie::read_sound(int16_t* out, size_t frames) {
-  Impl& d = *impl_;
-  return d.sound ? d.sound->read(out, frames, d.budget, d.name) : 0;
+bool Movie::receive(void* data, size_t size, uint32_t ms) {
+  auto* p = static_cast<uint8_t*>(data);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (size > 0 && !stopped_) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd pfd{channel_, POLLIN, 0};
+    const int ready = left.count() > 0 ? ::poll(&pfd, 1, static_cast<int>(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    const ssize_t n = ready > 0 ? ::read(channel_, p, size) : -1;
+    if (n < 0 && ready > 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      stop(ready == 0 ? "stopped answering" : "stopped");
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return size == 0;
 }
 
-uint64_t Movie::bytes_read() const {
-  return impl_->in.bytes + (impl_->sound ? impl_->sound->in.bytes : 0);
+void Movie::stop(const char* why) {
+  if (stopped_) return;
+  stopped_ = done_ = sound_done_ = true;
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+  // Before the movie is open, open() says what went wrong.
+  if (opened_) log("movie ", name_, ": the movie player ", why);
+}
+
+bool Movie::ask(const void* request, size_t request_size, void* answer, size_t size, uint32_t ms) {
+  if (stopped_) return false;
+  const auto* p = static_cast<const uint8_t*>(request);
+  while (request_size > 0) {
+    const ssize_t n = ::send(channel_, p, request_size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      stop("stopped");
+      return false;
+    }
+    p += n;
+    request_size -= static_cast<size_t>(n);
+  }
+  return receive(answer, size, ms);
+}
+
+size_t Movie::read_sound(int16_t* out, size_t frames) {
+  size_t done = 0;
+  while (has_sound_ && !sound_done_ && done < frames) {
+    const auto want = static_cast<uint32_t>(std::min<size_t>(frames - done, ch::kMaxSoundFrames));
+    const ch::Request r{ch::Op::Sound, want};
+    ch::Sound s;
+    if (!ask(&r, sizeof r, &s, sizeof s, budget_.step_ms + kSlackMs) || s.frames > want ||
+        !receive(out + done * 2, s.frames * 4u, kSlackMs))
+      break;
+    bytes_read_ = s.bytes_read;
+    done += s.frames;
+    if (s.frames < want) sound_done_ = true;
+  }
+  return done;
 }
 
 bool Movie::draw_due(uint32_t ms, Surface& out) {
-  Impl& d = *impl_;
-  bool drawn = false;
-  while (!done_) {
-    if (!d.pending) {
-      if (!d.in.next_frame(d.f.pkt, d.f.frame, d.flushed, d.budget)) {
-        if (d.in.over) log("movie ", d.name, ": the pictures stop where reading them took too long");
-        done_ = true;
-        break;
-      }
-      ++d.counted;
-      d.pending = true;
+  if (done_ || out.empty()) return false;
+  if (out.size_bytes() != shared_size_) {
+    if (shared_) munmap(shared_, shared_size_);
+    shared_ = nullptr;
+    shared_size_ = out.size_bytes();
+    void* p = MAP_FAILED;
+    if (ftruncate(picture_, static_cast<off_t>(shared_size_)) == 0)
+      p = mmap(nullptr, shared_size_, PROT_READ, MAP_SHARED, picture_, 0);
+    if (p == MAP_FAILED) {
+      stop("has no picture to share");
+      return false;
     }
-    if (d.due_ms() > static_cast<int64_t>(ms)) break;
-    const AVFrame* fr = d.f.frame;
-    if (fr->width > 0 && fr->height > 0 && fr->width <= 8192 && fr->height <= 8192 && !out.empty()) {
-      d.sws = d.av.sws_getCachedContext(d.sws, fr->width, fr->height,
-                                        static_cast<AVPixelFormat>(fr->format), out.width(),
-                                        out.height(), AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
-                                        nullptr, nullptr);
-      if (d.sws) {
-        uint8_t* dst[1] = {out.data()};
-        int stride[1] = {out.stride()};
-        d.av.sws_scale(d.sws, fr->data, fr->linesize, 0, fr->height, dst, stride);
-        drawn = true;
-      }
-    }
-    d.av.av_frame_unref(d.f.frame);
-    d.pending = false;
+    shared_ = static_cast<uint8_t*>(p);
   }
-  return drawn;
+  const ch::Request r{ch::Op::Draw, ms, static_cast<uint32_t>(out.width()),
+                      static_cast<uint32_t>(out.height())};
+  ch::Drawn d;
+  // Decoding to a due picture may take several steps.
+  if (!ask(&r, sizeof r, &d, sizeof d, 4 * budget_.step_ms + kSlackMs)) return false;
+  bytes_read_ = d.bytes_read;
+  done_ = d.done != 0;
+  if (d.drawn) std::memcpy(out.data(), shared_, out.size_bytes());
+  return d.drawn != 0;
 }
 
 }  // namespace vestra::sound

@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kFiles = {
     "usr/bin/vestra",
     "usr/bin/vsa",
+    "usr/libexec/vestra/vestra-movie",
     "usr/share/applications/vestra.desktop",
     "usr/share/icons/hicolor/scalable/apps/vestra.svg",
     "usr/share/icons/hicolor/48x48/apps/vestra.png",
@@ -64,7 +65,7 @@ TEST_F(Installed, HasEveryFileUnderThePrefix) {
   for (auto& f : demo_files()) want.push_back(f);
   EXPECT_GE(demo_files().size(), 8u) << "the demo's archives and its film";
   for (const auto& f : want) EXPECT_TRUE(fs::is_regular_file(root->path() / f)) << f;
-  for (const char* program : {"usr/bin/vestra", "usr/bin/vsa"})
+  for (const char* program : {"usr/bin/vestra", "usr/bin/vsa", "usr/libexec/vestra/vestra-movie"})
     EXPECT_NE(fs::status(root->path() / program).permissions() & fs::perms::owner_exec, fs::perms::none)
         << program;
   for (const auto& [size, folder] : std::vector<std::pair<int, std::string>>{{48, "48x48"}, {256, "256x256"}})
@@ -143,11 +144,13 @@ TEST(Package, DebianPackageListsEveryInstalledFile) {
   for (auto& f : demo_files()) want.push_back(f);
   for (const auto& f : want) EXPECT_TRUE(files.count(f)) << f << " is not in the package";
 
-  const RunResult fields = run_program("/usr/bin/dpkg-deb", {"--field", deb.string(), "Package", "Depends", "Section"});
+  const RunResult fields = run_program("/usr/bin/dpkg-deb", {"--field", deb.string(), "Package", "Depends", "Recommends", "Section"});
   EXPECT_NE(fields.out.find("Package: vestra"), std::string::npos) << fields.out;
   EXPECT_NE(fields.out.find("Section: games"), std::string::npos) << fields.out;
   EXPECT_NE(fields.out.find("fonts-ipafont-gothic"), std::string::npos) << "the text needs a Japanese face";
   EXPECT_NE(fields.out.find("libsdl2"), std::string::npos) << "libraries found from the programs";
+  EXPECT_NE(fields.out.find("Recommends: libavformat"), std::string::npos)
+      << "the movie player opens FFmpeg at run time:\n" << fields.out;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// FFmpeg, loaded the first time a movie plays: most runs show no movie, and its
-// libraries and theirs are a large part of what a start would load and map.
+// FFmpeg, opened at run time: the movie player then starts, and says why
+// movies cannot play, on a machine where FFmpeg's libraries are missing.
 #include <span>
 #include <string>
 
@@ -14,7 +14,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace vestra::sound {
+namespace vestra::movie {
 
 // Every FFmpeg function the movie player calls.
 #define VESTRA_FFMPEG_FUNCTIONS(X)                                                              \
@@ -43,7 +43,7 @@ std::span<const char* const> ffmpeg_library_names();
 bool load_ffmpeg(std::span<const char* const> names, FfmpegLibrary& out, std::string& why);
 
 // The libraries of this build, loaded on the first call with FFmpeg's own log
-// cut to errors; null when they cannot be loaded, said once on standard error.
-const FfmpegLibrary* ffmpeg();
+// cut to errors; null, with the reason in `why`, when they cannot be loaded.
+const FfmpegLibrary* ffmpeg(std::string& why);
 
-}  // namespace vestra::sound
+}  // namespace vestra::movie

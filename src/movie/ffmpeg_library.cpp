@@ -1,13 +1,12 @@
-#include "sound/ffmpeg_library.h"
+#include "movie/ffmpeg_library.h"
 
 #include <dlfcn.h>
 
 #include <mutex>
 #include <vector>
 
-#include "common/log.h"
 
-namespace vestra::sound {
+namespace vestra::movie {
 
 namespace {
 
@@ -52,19 +51,17 @@ bool load_ffmpeg(std::span<const char* const> names, FfmpegLibrary& out, std::st
   return true;
 }
 
-const FfmpegLibrary* ffmpeg() {
+const FfmpegLibrary* ffmpeg(std::string& why) {
   static std::once_flag once;
   static FfmpegLibrary lib;
   static bool loaded = false;
+  static std::string failure;
   std::call_once(once, [] {
-    std::string why;
-    loaded = load_ffmpeg(kNames, lib, why);
-    if (loaded)
-      lib.av_log_set_level(AV_LOG_ERROR);
-    else
-      log("movies cannot play: FFmpeg cannot be loaded (", why, ")");
+    loaded = load_ffmpeg(kNames, lib, failure);
+    if (loaded) lib.av_log_set_level(AV_LOG_ERROR);
   });
+  if (!loaded) why = "FFmpeg cannot be loaded (" + failure + ")";
   return loaded ? &lib : nullptr;
 }
 
-}  // namespace vestra::sound
+}  // namespace vestra::movie
