@@ -90,6 +90,18 @@ __attribute__((target("avx2"))) void combine(const uint8_t* a, const uint8_t* b,
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), y);
     }
   }
+  // Short rows end as the kernels end them: whole steps, then one step that
+  // overlaps the last, so the floor pays no byte-at-a-time tail they do not.
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_xor_si256(load(a + i), load(b + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), m ? _mm256_xor_si256(x, load(m + i)) : x);
+  }
+  if (i < n && n >= 32 && out != a) {
+    const size_t last = n - 32;
+    const __m256i x = _mm256_xor_si256(load(a + last), load(b + last));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + last), m ? _mm256_xor_si256(x, load(m + last)) : x);
+    i = n;
+  }
   for (; i < n; ++i) out[i] = static_cast<uint8_t>(a[i] ^ b[i] ^ (m ? m[i] : 0));
 }
 
@@ -121,6 +133,23 @@ void InPlaceThreeInputPass(benchmark::State& state) {
   }
 }
 BENCHMARK(InPlaceThreeInputPass);
+
+// The two-input pass over the 80x60 tiles the tile crossfade works on, one tile
+// after another: the same bytes in the same short, scattered rows.
+void TileTwoInputPass(benchmark::State& state) {
+  Pictures& p = pictures();
+  const size_t stride = static_cast<size_t>(p.a.stride());
+  for (auto _ : state) {
+    for (int y = 0; y < 600; y += 60)
+      for (int x = 0; x < 800; x += 80)
+        for (int r = 0; r < 60; ++r) {
+          const size_t at = static_cast<size_t>(y + r) * stride + static_cast<size_t>(x) * 3;
+          combine(p.a.data() + at, p.b.data() + at, nullptr, 240, p.out.data() + at);
+        }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(TileTwoInputPass);
 
 using Kernel = std::function<void(Pictures&, const RowKernels&)>;
 
@@ -234,6 +263,7 @@ int main(int argc, char** argv) {
   pairs.emplace_back("TwoInputPass", "Memcpy");
   pairs.emplace_back("ThreeInputPass", "Memcpy");
   pairs.emplace_back("InPlaceThreeInputPass", "Memcpy");
+  pairs.emplace_back("TileTwoInputPass", "TwoInputPass");
   auto ns = vestra::bench::run_repeated_with_ratios(argc, argv, 5, pairs);
   // Beside the pass that moves the same data: how much the arithmetic adds.
   for (const auto& [name, run, reference] : kernels())
@@ -241,5 +271,8 @@ int main(int argc, char** argv) {
       const std::string full = name + "/" + k->name;
       if (ns.count(full) && ns[reference] > 0)
         std::printf("%s/vs_%s ratio=%.3f\n", full.c_str(), reference, ns[full] / ns[reference]);
+      if (name == "TileCrossfade" && ns["TileTwoInputPass"] > 0)
+        std::printf("%s/vs_TileTwoInputPass ratio=%.3f\n", full.c_str(),
+                    ns[full] / ns["TileTwoInputPass"]);
     }
 }

@@ -2,6 +2,8 @@
 // libjpeg-turbo decoding the same picture as a quality-90 baseline JPEG.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -161,13 +163,29 @@ void PackedTokenWalk(benchmark::State& state) {
 }
 BENCHMARK(PackedTokenWalk);
 
+// A fresh 800x600 target written once: the pages a decode into a new picture
+// must take from the system and fill.
+void FreshTarget(benchmark::State& state) {
+  for (auto _ : state) {
+    Surface target(800, 600);
+    std::memset(target.data(), 0, target.size_bytes());
+    benchmark::DoNotOptimize(target.data());
+  }
+}
+BENCHMARK(FreshTarget);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  vestra::bench::run_repeated_with_ratios(argc, argv, 7,
+  auto ns = vestra::bench::run_repeated_with_ratios(argc, argv, 7,
                                           {{"PackedDecode", "JpegDecode"},
                                            {"PackedDecodeSized", "JpegDecode"},
                                            {"PackedLzStage", "JpegDecode"},
                                            {"PackedDeltaStage", "JpegDecode"},
                                            {"PackedTokenWalk", "JpegDecode"}});
+  // The decode beside its floor: the walk no decoder of the stream avoids, the
+  // delta stage and a fresh target.
+  const double floor = ns["PackedTokenWalk"] + ns["PackedDeltaStage"] + ns["FreshTarget"];
+  if (ns.count("PackedDecode") && floor > 0)
+    std::printf("PackedDecode/vs_floor ratio=%.3f\n", ns["PackedDecode"] / floor);
 }
