@@ -336,7 +336,12 @@ uint64_t MovieDecoder::bytes_read() const {
 bool MovieDecoder::draw_due(uint32_t ms, Surface& out) {
   Impl& d = *impl_;
   bool drawn = false;
+  // Catching up on many due pictures stops after a step's time with the latest
+  // drawn so far, and goes on at the next call, so that one call is answered
+  // within the time the game waits for it.
+  const auto until = Clock::now() + std::chrono::milliseconds(d.budget.step_ms);
   while (!done_) {
+    if (drawn && Clock::now() >= until) break;
     if (!d.pending) {
       if (!d.in.next_frame(d.f.pkt, d.f.frame, d.flushed, d.budget)) {
         if (d.in.over) log("movie ", d.name, ": the pictures stop where reading them took too long");

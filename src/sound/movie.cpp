@@ -30,14 +30,22 @@ namespace ch = movie_channel;
 // loading of FFmpeg before the first step.
 constexpr uint32_t kStartMs = 5000, kSlackMs = 2000;
 
-// Beside this program, as it is built, or where an install puts it.
+// Beside this program, as it is built, or where an install puts it; always
+// from this program's own place, never from the search path or the working
+// folder (a game's folder may hold a file of that name).
 std::filesystem::path default_player() {
   std::error_code ec;
-  const auto here = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || !self.is_absolute()) return {};
+  const auto here = self.parent_path();
   const auto beside = here / "vestra-movie";
   if (std::filesystem::exists(beside, ec)) return beside;
-  return here.parent_path() / "libexec" / "vestra" / "vestra-movie";
+  return (here / VESTRA_MOVIE_PLAYER_FROM_BIN / "vestra-movie").lexically_normal();
 }
+
+// A copy of `fd` above the descriptors the player is given, so that no
+// handing over overwrites another that is still to be handed over.
+int above_handed(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 10); }
 
 }  // namespace
 
@@ -71,6 +79,17 @@ std::unique_ptr<Movie> Movie::open(const std::filesystem::path& file, uint32_t a
   }
   m->channel_ = pair[0];
   const std::string program = (player.empty() ? default_player() : player).string();
+  if (program.empty()) {
+    log("movie ", m->name_, ": the movie player cannot be found (this program's place is unknown)");
+    ::close(fd);
+    ::close(pair[1]);
+    return nullptr;
+  }
+  const int file_fd = above_handed(fd), channel_fd = above_handed(pair[1]),
+            picture_fd = above_handed(m->picture_);
+  const int dup_error = file_fd < 0 || channel_fd < 0 || picture_fd < 0 ? errno : 0;
+  ::close(fd);
+  ::close(pair[1]);
   std::vector<std::string> args = {program,
                                    m->name_,
                                    std::to_string(audio_rate),
@@ -81,16 +100,21 @@ std::unique_ptr<Movie> Movie::open(const std::filesystem::path& file, uint32_t a
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The program is started as it is named, through no shell and no search
+  // path, and holds the file, the channel, the picture and the standard output
+  // and error, none of the game's other files.
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_adddup2(&files, fd, 0);
-  posix_spawn_file_actions_adddup2(&files, pair[1], ch::kChannelFd);
-  posix_spawn_file_actions_adddup2(&files, m->picture_, ch::kPictureFd);
+  posix_spawn_file_actions_adddup2(&files, file_fd, 0);
+  posix_spawn_file_actions_adddup2(&files, channel_fd, ch::kChannelFd);
+  posix_spawn_file_actions_adddup2(&files, picture_fd, ch::kPictureFd);
+  posix_spawn_file_actions_addclosefrom_np(&files, ch::kPictureFd + 1);
   pid_t pid = -1;
-  const int r = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
+  int r = dup_error;
+  if (r == 0) r = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&files);
-  ::close(pair[1]);
-  ::close(fd);
+  for (int handed : {file_fd, channel_fd, picture_fd})
+    if (handed >= 0) ::close(handed);
   if (r != 0) {
     log("movie ", m->name_, ": the movie player ", program, " cannot start (", std::strerror(r), ")");
     return nullptr;
@@ -196,7 +220,8 @@ bool Movie::draw_due(uint32_t ms, Surface& out) {
   const ch::Request r{ch::Op::Draw, ms, static_cast<uint32_t>(out.width()),
                       static_cast<uint32_t>(out.height())};
   ch::Drawn d;
-  // Decoding to a due picture may take several steps.
+  // Catching up on due pictures takes up to a step, and the picture it ends
+  // on one more.
   if (!ask(&r, sizeof r, &d, sizeof d, 4 * budget_.step_ms + kSlackMs)) return false;
   bytes_read_ = d.bytes_read;
   done_ = d.done != 0;

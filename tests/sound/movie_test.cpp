@@ -148,5 +148,66 @@ TEST(Movie, APlayerThatFailsGivesNoMovie) {
   }
 }
 
+// A player that answers the opening and then ends or hangs: the movie ends
+// with one line on standard error, and the game's next requests come back at
+// once with nothing.
+TEST(Movie, APlayerThatEndsOrHangsMidMovieEndsOnlyTheMovie) {
+  test::TempDir dir;
+  ASSERT_TRUE(movie_writer::write_movie(dir / "m.avi", 1.0, 10, 20, 20, 250, true));
+  // The opening answer: open, with sound, no reason.
+  const std::string opened =
+      R"(printf '\001\000\000\000\001\000\000\000\000\000\000\000\000\000\000\000' >&3)";
+  const struct {
+    const char* name;
+    std::string then;
+    const char* says;
+  } cases[] = {
+      {"ends", "exit 1", "stopped"},
+      {"crashes", "kill -SEGV $$", "stopped"},
+      {"hangs", "exec sleep 600", "stopped answering"},
+  };
+  MovieBudget budget;
+  budget.step_ms = 200;
+  for (const auto& c : cases) {
+    const auto player = dir / c.name;
+    {
+      std::ofstream script(player);
+      script << "#!/bin/sh\n" << opened << "\n" << c.then << "\n";
+    }
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+    auto m = Movie::open(dir / "m.avi", 44100, budget, player);
+    ASSERT_TRUE(m) << c.name;
+    EXPECT_TRUE(m->has_sound()) << c.name;
+    Surface out(80, 60);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m->draw_due(0, out)) << c.name;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(m->pictures_done()) << c.name;
+    std::vector<int16_t> block(2 * 441);
+    EXPECT_EQ(m->read_sound(block.data(), 441), 0u) << c.name;
+    EXPECT_FALSE(m->draw_due(100, out)) << c.name;
+    EXPECT_NE(err.find("m.avi: the movie player " + std::string(c.says) + "\n"), std::string::npos)
+        << c.name << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+  }
+}
+
+// The file's name goes to the player as one argument and is never read by a
+// shell: names that a shell would take apart play as any other movie.
+TEST(Movie, AnyFileNamePlaysAsTheMovie) {
+  test::TempDir dir;
+  ASSERT_TRUE(movie_writer::write_movie(dir / "m.avi", 1.0, 10, 250, 20, 20, false));
+  const std::string names[] = {"-h.avi", "a b;touch x.avi", "$(touch x).avi", "`touch x`.avi",
+                               "'\"|&>x.avi", "line\nbreak.avi", "--.avi"};
+  for (const std::string& name : names) {
+    std::filesystem::copy_file(dir / "m.avi", dir / name);
+    auto m = Movie::open(dir / name, 44100);
+    ASSERT_TRUE(m) << name;
+    EXPECT_EQ(play_through(*m).pictures, 10) << name;
+  }
+  for (const auto& stray : {dir / "x", std::filesystem::current_path() / "x"})
+    EXPECT_FALSE(std::filesystem::exists(stray)) << stray;
+}
+
 }  // namespace
 }  // namespace vestra::sound
