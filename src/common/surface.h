@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,12 @@ class PixelBuffer {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
+  // The bytes of every picture the process holds now (not all of them resident:
+  // large ones only where they have been written), for the memory accounts.
+  static size_t bytes_held() { return held_.load(std::memory_order_relaxed); }
+
  private:
+  inline static std::atomic<size_t> held_{0};
   static constexpr size_t kPagedSize = 64 * 1024;
   void allocate(size_t size) {
     if (size == 0) return;
@@ -46,9 +52,11 @@ class PixelBuffer {
     if (p == MAP_FAILED || p == nullptr) throw std::bad_alloc();
     data_ = static_cast<uint8_t*>(p);
     size_ = size;
+    held_.fetch_add(size, std::memory_order_relaxed);
   }
   void release() {
     if (!data_) return;
+    held_.fetch_sub(size_, std::memory_order_relaxed);
     if (size_ >= kPagedSize)
       munmap(data_, size_);
     else

@@ -189,6 +189,20 @@ void Mixer::advance_slot(Slot& s, size_t frames) {
   s.frac = static_cast<uint32_t>(total);
 }
 
+size_t Mixer::bytes_held() const {
+  size_t n = acc_.capacity() * sizeof(float);
+  std::array<const Pcm*, kSlotCount> seen{};
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const Slot& s = slots_[i];
+    n += s.own.capacity() * sizeof(int16_t);
+    const Pcm* w = s.whole.get();
+    if (w && std::find(seen.begin(), seen.begin() + static_cast<long>(i), w) == seen.begin() + static_cast<long>(i))
+      n += w->samples.capacity() * sizeof(int16_t);
+    seen[i] = w;
+  }
+  return n;
+}
+
 void Mixer::mix(int16_t* out, size_t frames) {
   if (!out) {
     for (Slot& s : slots_)

@@ -62,6 +62,10 @@ class Mixer {
   // slots only move on, to the same positions and ends as mixing gives.
   void mix(int16_t* out, size_t frames);
 
+  // The bytes of decoded sound the slots hold, a sound shared by two slots
+  // counted once, for the memory accounts.
+  size_t bytes_held() const;
+
  private:
   struct Slot {
     std::shared_ptr<const Pcm> whole;
