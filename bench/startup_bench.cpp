@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The processor time, user and system, of the last program run, in microseconds.
+long last_processor_us = 0;
+
 // Runs a program to its end with its output thrown away; its exit status.
 int run(std::vector<std::string> args) {
   std::vector<char*> argv;
@@ -33,8 +38,11 @@ int run(std::vector<std::string> args) {
   posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   int status = -1;
+  rusage use{};
   if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0)
-    waitpid(pid, &status, 0);
+    wait4(pid, &status, 0, &use);
+  last_processor_us = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000000L + use.ru_utime.tv_usec +
+                      use.ru_stime.tv_usec;
   posix_spawn_file_actions_destroy(&files);
   return status;
 }
@@ -72,4 +80,22 @@ BENCHMARK(DemoFirstDump)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   vestra::bench::run_repeated_with_ratios(argc, argv, 9, {{"DemoFirstDump/real_time", "ReferenceStart/real_time"}});
+  // On a loaded machine a start waits its turn for a processor; the processor
+  // time the two starts take, one after the other, does not.
+  std::vector<long> demo, reference;
+  Scratch s;
+  for (int i = 0; i < 21; ++i) {
+    run({VESTRA_STARTUP_REFERENCE});
+    reference.push_back(last_processor_us);
+    run({VESTRA_BIN, "--headless", "--input", (s.dir / "first.in").string(), VESTRA_DEMO_GAME});
+    demo.push_back(last_processor_us);
+  }
+  std::sort(demo.begin(), demo.end());
+  std::sort(reference.begin(), reference.end());
+  std::printf("DemoFirstDump/processor %.1f ms, ReferenceStart/processor %.1f ms\n",
+              static_cast<double>(demo[demo.size() / 2]) / 1000.0,
+              static_cast<double>(reference[reference.size() / 2]) / 1000.0);
+  std::printf("DemoFirstDump/processor ratio=%.3f\n",
+              static_cast<double>(demo[demo.size() / 2]) /
+                  static_cast<double>(std::max(1L, reference[reference.size() / 2])));
 }
