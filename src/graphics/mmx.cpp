@@ -339,6 +339,14 @@ AVX2 void avx2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* 
         for (size_t j = i; j < i + 128; j += 32) store32(out + j, load32(a + j));
       continue;
     }
+    // Opaque throughout, as the middle of a sprite is: (a * 0 + b * 255) >> 8
+    // is b less one (0 stays 0), and a is not read at all.
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(m0, m1), _mm256_and_si256(m2, m3));
+    if (_mm256_testc_si256(all, _mm256_set1_epi8(static_cast<char>(0xFF)))) {
+      const __m256i one = _mm256_set1_epi8(1);
+      for (size_t j = i; j < i + 128; j += 32) store32(out + j, _mm256_subs_epu8(load32(b + j), one));
+      continue;
+    }
     store32(out + i, mask_groups32(load32(a + i), load32(b + i), m0));
     store32(out + i + 32, mask_groups32(load32(a + i + 32), load32(b + i + 32), m1));
     store32(out + i + 64, mask_groups32(load32(a + i + 64), load32(b + i + 64), m2));
