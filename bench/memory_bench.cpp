@@ -178,15 +178,24 @@ int main(int argc, char** argv) {
   const fs::path scratch = mkdtemp(scratch_template) ? fs::path(scratch_template) : fs::path("/tmp");
   std::ofstream(scratch / "played.in") << played_input();
   std::ofstream(scratch / "idle.in") << "";
+  // Every run plays a fresh copy of the demo, whose saves and settings it
+  // leaves in its own folder.
+  const fs::path demo = scratch / "demo";
+  auto fresh_demo = [&] {
+    std::error_code ec;
+    fs::remove_all(demo, ec);
+    fs::copy(VESTRA_DEMO_GAME, demo, fs::copy_options::recursive, ec);
+    return demo.string();
+  };
 
   std::vector<long> reference, idle, played;
   for (int i = 0; i < runs; ++i) {
     reference.push_back(peak_kb({VESTRA_MEMORY_REFERENCE}));
     idle.push_back(peak_kb({VESTRA_BIN, "--headless", "--input", (scratch / "idle.in").string(),
-                            "--max-ms", std::to_string(kRunMs), VESTRA_DEMO_GAME}));
+                            "--max-ms", std::to_string(kRunMs), fresh_demo()}));
     played.push_back(peak_kb({VESTRA_BIN, "--headless", "--seed", "7", "--input",
                               (scratch / "played.in").string(), "--max-ms", std::to_string(kRunMs),
-                              VESTRA_DEMO_GAME}));
+                              fresh_demo()}));
   }
   const long ref = median(reference);
   std::printf("MemoryReference peak_mb=%.1f\n", mb(ref));
@@ -208,7 +217,7 @@ int main(int argc, char** argv) {
   platform::MemoryRegistry registry;
   headless::HeadlessPlatform platform(o);
   auto engine = std::make_unique<TForm1>(platform, registry,
-                                         EngineOptions{VESTRA_DEMO_GAME, {}, 7, false});
+                                         EngineOptions{fresh_demo(), {}, 7, false});
   engine->FormCreate();
   long highest = 0;
   uint32_t highest_at = 0;
