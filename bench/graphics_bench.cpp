@@ -269,10 +269,12 @@ int main(int argc, char** argv) {
   for (const auto& [name, run, reference] : kernels())
     for (const RowKernels* k : forms) {
       const std::string full = name + "/" + k->name;
-      if (ns.count(full) && ns[reference] > 0)
-        std::printf("%s/vs_%s ratio=%.3f\n", full.c_str(), reference, ns[full] / ns[reference]);
-      if (name == "TileCrossfade" && ns["TileTwoInputPass"] > 0)
-        std::printf("%s/vs_TileTwoInputPass ratio=%.3f\n", full.c_str(),
-                    ns[full] / ns["TileTwoInputPass"]);
+      auto print = [&](const std::string& ref) {
+        if (ns.count(full) && ns[ref] > 0 && ns[ref + "#fastest"] > 0)
+          std::printf("%s/vs_%s ratio=%.3f fastest_ratio=%.3f\n", full.c_str(), ref.c_str(),
+                      ns[full] / ns[ref], ns[full + "#fastest"] / ns[ref + "#fastest"]);
+      };
+      print(reference);
+      if (name == "TileCrossfade") print("TileTwoInputPass");
     }
 }

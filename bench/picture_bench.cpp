@@ -185,7 +185,11 @@ int main(int argc, char** argv) {
                                            {"PackedTokenWalk", "JpegDecode"}});
   // The decode beside its floor: the walk no decoder of the stream avoids, the
   // delta stage and a fresh target.
-  const double floor = ns["PackedTokenWalk"] + ns["PackedDeltaStage"] + ns["FreshTarget"];
-  if (ns.count("PackedDecode") && floor > 0)
-    std::printf("PackedDecode/vs_floor ratio=%.3f\n", ns["PackedDecode"] / floor);
+  auto floor = [&](const char* kind) {
+    return ns[std::string("PackedTokenWalk") + kind] + ns[std::string("PackedDeltaStage") + kind] +
+           ns[std::string("FreshTarget") + kind];
+  };
+  if (ns.count("PackedDecode") && floor("") > 0 && floor("#fastest") > 0)
+    std::printf("PackedDecode/vs_floor ratio=%.3f fastest_ratio=%.3f\n", ns["PackedDecode"] / floor(""),
+                ns["PackedDecode#fastest"] / floor("#fastest"));
 }
