@@ -66,6 +66,13 @@ void ReferenceStart(benchmark::State& state) {
 }
 BENCHMARK(ReferenceStart)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The same with the font lookup every start of the engine makes for its text.
+void ReferenceStartWithFonts(benchmark::State& state) {
+  for (auto _ : state)
+    if (run({VESTRA_STARTUP_FONT_REFERENCE}) != 0) state.SkipWithError("the reference failed");
+}
+BENCHMARK(ReferenceStartWithFonts)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void DemoFirstDump(benchmark::State& state) {
   Scratch s;
   for (auto _ : state) {
@@ -79,19 +86,29 @@ BENCHMARK(DemoFirstDump)->UseRealTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  vestra::bench::run_repeated_with_ratios(argc, argv, 9, {{"DemoFirstDump/real_time", "ReferenceStart/real_time"}});
+  vestra::bench::run_repeated_with_ratios(
+      argc, argv, 9,
+      {{"DemoFirstDump/real_time", "ReferenceStart/real_time"},
+       {"DemoFirstDump/real_time", "ReferenceStartWithFonts/real_time"},
+       {"ReferenceStartWithFonts/real_time", "ReferenceStart/real_time"}});
   // On a loaded machine a start waits its turn for a processor; the processor
   // time the two starts take, one after the other, does not.
-  std::vector<long> demo, reference;
+  std::vector<long> demo, reference, with_fonts;
   Scratch s;
   for (int i = 0; i < 21; ++i) {
     run({VESTRA_STARTUP_REFERENCE});
     reference.push_back(last_processor_us);
+    run({VESTRA_STARTUP_FONT_REFERENCE});
+    with_fonts.push_back(last_processor_us);
     run({VESTRA_BIN, "--headless", "--input", (s.dir / "first.in").string(), VESTRA_DEMO_GAME});
     demo.push_back(last_processor_us);
   }
   std::sort(demo.begin(), demo.end());
   std::sort(reference.begin(), reference.end());
+  std::sort(with_fonts.begin(), with_fonts.end());
+  std::printf("DemoFirstDump/processor/vs_ReferenceStartWithFonts ratio=%.3f\n",
+              static_cast<double>(demo[demo.size() / 2]) /
+                  static_cast<double>(std::max(1L, with_fonts[with_fonts.size() / 2])));
   std::printf("DemoFirstDump/processor %.1f ms, ReferenceStart/processor %.1f ms\n",
               static_cast<double>(demo[demo.size() / 2]) / 1000.0,
               static_cast<double>(reference[reference.size() / 2]) / 1000.0);
