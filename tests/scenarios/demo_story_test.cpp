@@ -1,8 +1,14 @@
-// The demo as a player meets it: the title's buttons, and the read marks that
-// let skipping run through text read before and stop at new text.
+// The demo as a player meets it: the title's buttons, the read marks that let
+// skipping run through text read before and stop at new text, and the whole
+// story played from the title to its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/game_builder.h"
 #include "support/pixels.h"
@@ -127,6 +133,84 @@ TEST(DemoPlan, ThreeAnswersOnTheMapTellTheDay) {
   EXPECT_EQ(day["V"][111], 1);
   EXPECT_EQ(day["V"][112], 3);
   EXPECT_EQ(day["text"]["page"][1], "  朝は川沿いの道を、のんびり歩いた。") << "the morning as chosen";
+}
+
+// The whole demo, from the title's はじめから to the title again: every scene
+// main calls is played in its order, and the game is cleared at the end. What
+// the demo asks for on the way is found by playing it, one answer more each
+// run: the name entry takes its defaults, the configuration screen and the save
+// list are closed, the schedule map takes its first bars, and the selection
+// tree its first entries, confirmed.
+TEST(DemoWhole, PlaysEverySceneFromTheTitleToTheEnd) {
+  TempDir dir;
+  constexpr int kSteps = 110;  // a step every 1.5 s
+  using Answers = std::map<int, std::vector<std::string>>;
+  const auto play = [&](const Answers& answers) {
+    std::string input = "2400 click 400 350\n";
+    for (int i = 1; i <= kSteps; ++i) {
+      const int t = 3000 + i * 1500;
+      input += std::to_string(t - 100) + " dump " + (dir / (std::to_string(i) + ".json")).string() + "\n";
+      auto a = answers.find(i);
+      const std::vector<std::string> steps = a == answers.end() ? std::vector<std::string>{"click 400 255"} : a->second;
+      for (size_t k = 0; k < steps.size(); ++k) input += std::to_string(t + 100 * static_cast<int>(k)) + " " + steps[k] + "\n";
+    }
+    input += std::to_string(3000 + (kSteps + 1) * 1500) + " quit\n";
+    std::filesystem::remove_all(dir / "saves");
+    auto r = run_headless(VESTRA_DEMO_GAME, input, {"--seed", "7", "--save-dir", (dir / "saves").string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<nlohmann::json> dumps;
+    for (int i = 1; i <= kSteps; ++i) dumps.push_back(read_json(dir / (std::to_string(i) + ".json")));
+    return dumps;
+  };
+  const auto asked_for = [](nlohmann::json& d) -> std::vector<std::string> {
+    if (d["ui"]["dialog"] == "TForm2") return {"item Button2", "item Button1"};
+    if (d["ui"]["dialog"] == "TForm9") return {"item Button4"};
+    if (d["script"]["line"].get<std::string>().starts_with("*config")) {
+      auto& c = d["definition"]["CFG_CLOSE"];
+      return {"click " + std::to_string((c[0].get<int>() + c[2].get<int>()) / 2) + " " +
+              std::to_string((c[1].get<int>() + c[3].get<int>()) / 2)};
+    }
+    if (d["script"]["screen_type"] == 4) return {"click 300 447"};
+    if (d["script"]["input_mode"] == 6) {
+      // The left column's first plate (84-364, 131-162), then the right one's
+      // (440-720), then "はい" on the question (238-383, 361-401).
+      if (d["S"][115] == 0) return {"click 224 146"};
+      return {d["S"][116] == 0 ? "click 580 146" : "click 310 380"};
+    }
+    return {};
+  };
+  Answers answers;
+  std::vector<nlohmann::json> dumps;
+  for (int runs = 0;; ++runs) {
+    ASSERT_LT(runs, 20) << "the demo kept asking";
+    dumps = play(answers);
+    int step = 0;
+    for (int i = 1; i <= kSteps && step == 0; ++i) {
+      auto& d = dumps[static_cast<size_t>(i - 1)];
+      if (!answers.contains(i) && !asked_for(d).empty()) step = i;
+      ASSERT_TRUE(d["ui"]["dialog"] == "" || !asked_for(d).empty()) << "teach the test to answer " << d["ui"]["dialog"];
+    }
+    if (step == 0) break;
+    answers[step] = asked_for(dumps[static_cast<size_t>(step - 1)]);
+  }
+
+  // The scenes main calls, read from its source, in the order it calls them.
+  std::vector<std::string> scenes;
+  std::istringstream main(read_text(std::filesystem::path(VESTRA_TEST_DATA) / ".." / "demo" / "vs_data" / "main.txt"));
+  for (std::string line; std::getline(main, line);)
+    if (line.starts_with("*call ")) scenes.push_back(line.substr(6));
+  ASSERT_GE(scenes.size(), 10u);
+  std::vector<std::string> played;
+  for (auto& d : dumps) {
+    const std::string name = d["script"]["name"];
+    if (name != "main" && name != "STITLE" && (played.empty() || played.back() != name)) played.push_back(name);
+  }
+  EXPECT_EQ(played, scenes);
+  auto last = dumps.back();
+  EXPECT_EQ(last["script"]["name"], "STITLE") << "back on the title after the ending";
+  EXPECT_EQ(last["S"][100], 1) << "cleared once";
+  const auto& e = last["flags"]["E"];
+  for (int flag : {1, 2, 3, 999}) EXPECT_NE(std::find(e.begin(), e.end(), flag), e.end()) << "E" << flag << " in " << e;
 }
 
 }  // namespace
