@@ -113,8 +113,14 @@ void ArchiveIndex::add(std::string_view name, int32_t offset, int32_t size) {
   sizes.push_back(size);
 }
 
+// The records an index of `count` records of `record` bytes keeps: those the
+// file holds, and at most the reader's limits.
+int64_t records_kept(int64_t count, int64_t record, int64_t room) {
+  return std::min({count, room / record, kIndexMemberLimit, (kIndexByteLimit - 8) / record});
+}
+
 ArchiveIndex parse_archive_index(std::span<const uint8_t> data, ArchiveLayout layout,
-                                 std::string_view label) {
+                                 std::string_view label, int64_t file_size) {
   ArchiveIndex index;
   index.layout = layout;
   const size_t header = layout == ArchiveLayout::A ? 4 : 8;
@@ -138,12 +144,21 @@ ArchiveIndex parse_archive_index(std::span<const uint8_t> data, ArchiveLayout la
     return index;
   }
   const size_t record = name_size + 8;
-  const int64_t fit = static_cast<int64_t>((data.size() - header) / record);
-  if (count > fit) {
+  if (file_size < 0) file_size = static_cast<int64_t>(data.size());
+  const int64_t fit = (std::max<int64_t>(file_size, static_cast<int64_t>(header)) - static_cast<int64_t>(header)) /
+                      static_cast<int64_t>(record);
+  // Checked before anything is kept: a count the file can hold can still be
+  // more than any game has (a sparse file of zeros holds millions).
+  const int64_t kept = records_kept(std::min(count, fit), static_cast<int64_t>(record), INT64_MAX);
+  if (kept < std::min(count, fit)) {
+    log("archive ", label, ": member count ", count, " is more than an index may hold (",
+        kIndexMemberLimit, " members, ", kIndexByteLimit, " bytes): ", kept, " records read");
+  } else if (count > fit) {
     log("archive ", label, ": member count ", count, " runs past the end of the file: ", fit,
         " records read");
-    count = fit;
   }
+  count = std::min(count, kept);
+  count = std::min(count, static_cast<int64_t>((data.size() - header) / record));
   index.names.reserve(static_cast<size_t>(count));
   index.offsets.reserve(static_cast<size_t>(count));
   index.sizes.reserve(static_cast<size_t>(count));
@@ -175,10 +190,10 @@ ArchiveIndex read_archive_index(const std::filesystem::path& path, ArchiveLayout
   int64_t header = layout == ArchiveLayout::A ? 4 : 8;
   int64_t wanted = header;
   if (got >= static_cast<size_t>(header) && count > 0 && width >= 0)
-    wanted = header + std::min(count * (width + 8), file_size);
+    wanted = header + records_kept(count, width + 8, std::max<int64_t>(file_size - header, 0)) * (width + 8);
   Bytes data(static_cast<size_t>(std::min(wanted, file_size)));
   data.resize(read_at(fd, 0, data));
-  ArchiveIndex index = parse_archive_index(data, layout, path.string());
+  ArchiveIndex index = parse_archive_index(data, layout, path.string(), file_size);
   index.path = path.string();
   return index;
 }

@@ -45,10 +45,17 @@ class ArchiveIndex {
   std::unordered_map<std::string, int32_t> first_;
 };
 
-// Parses an index from the first bytes of an archive file. `label` names the
-// archive in fault reports. Records past the end of `data` are not read.
+// No game's archive comes near these: an index that claims more is read only
+// this far, so that a count in a large sparse file cannot take the memory.
+inline constexpr int64_t kIndexMemberLimit = 1000000;
+inline constexpr int64_t kIndexByteLimit = 64 << 20;
+
+// Parses an index from the first bytes of an archive file of `file_size` bytes
+// (-1: `data` is the whole file). `label` names the archive in fault reports.
+// Records past the end of the file or of `data`, or past the limits above, are
+// not read.
 ArchiveIndex parse_archive_index(std::span<const uint8_t> data, ArchiveLayout layout,
-                                 std::string_view label);
+                                 std::string_view label, int64_t file_size = -1);
 
 // Reads the index of the file at `path`; an absent or unreadable file gives an
 // empty index with an empty path.

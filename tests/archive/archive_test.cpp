@@ -171,6 +171,21 @@ TEST_F(ArchiveFile, DamagedIndexesAreReadAsFarAsTheFileGoes) {
   }
 }
 
+// 50,000,000 members claimed in a sparse 2 GB file: the file could hold 33
+// million records of zeros, but no more than the reader's limit is kept, and
+// no more than the limit's bytes are read.
+TEST_F(ArchiveFile, AHugeCountInALargeSparseFileIsReadOnlyToTheLimit) {
+  fs::path p = write("sparse.vsa", raw_index(ArchiveLayout::A, 50000000, 0, {{"FIRST", 4, 0}}));
+  fs::resize_file(p, uint64_t{2} << 30);
+  ::testing::internal::CaptureStderr();
+  ArchiveIndex index = read_archive_index(p, ArchiveLayout::A);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(index.count(), kIndexMemberLimit);
+  EXPECT_EQ(index.find_member("first"), 0);
+  EXPECT_EQ(count_lines_with(err, "archive "), 1) << err;
+  EXPECT_EQ(count_lines_with(err, "more than an index may hold"), 1) << err;
+}
+
 TEST_F(ArchiveFile, MembersOutsideTheFileYieldTheBytesPresent) {
   // Data "0123456789" right after a two-record layout-B index of width 8.
   const int32_t data_at = 8 + 2 * 16;
