@@ -103,6 +103,12 @@ std::string to_file_name(std::string_view s) {
   return from_utf8(utf8) == s ? utf8 : std::string(s);
 }
 
+std::optional<std::string> text_to_utf8(std::string_view text) {
+  std::string out;
+  if (!to_utf8_converter().convert(text, out)) return std::nullopt;
+  return out;
+}
+
 std::string lit(std::string_view utf8) { return from_utf8(utf8).value_or(std::string(utf8)); }
 
 }  // namespace vestra::sjis

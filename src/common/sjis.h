@@ -24,6 +24,9 @@ std::string to_utf8(std::string_view sjis);
 // UTF-8 to Shift-JIS; nothing when some character has no CP932 form (or the
 // input is not valid UTF-8).
 std::optional<std::string> from_utf8(std::string_view utf8);
+// Whole Shift-JIS text by the code page's own rules, control bytes such as line
+// ends and tabs being characters of their own; nothing when it is not Shift-JIS.
+std::optional<std::string> text_to_utf8(std::string_view text);
 
 // A name the engine holds (a folder from the settings) as the file system spells
 // it, in UTF-8. A name that had no Shift-JIS form, and so was kept as written,

@@ -22,6 +22,9 @@ constexpr int kPreviewWidth = 289, kPreviewHeight = 225;
 constexpr uint32_t kGrey = 0x808080;
 
 std::string u(std::string_view sjis) { return sjis::to_utf8(sjis); }
+// A source line as the file holds it: tabs and other control bytes are
+// characters of their own there, not leads of a pair as in script text.
+std::string source_utf8(std::string_view line) { return sjis::text_to_utf8(line).value_or(u(line)); }
 
 std::optional<int32_t> leading_number(std::string_view text) {
   int32_t v = 0;
@@ -276,7 +279,7 @@ std::string joined(const std::vector<std::string>& lines) {
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) out += '\n';
-    out += u(lines[i]);
+    out += source_utf8(lines[i]);
   }
   return out;
 }
@@ -308,7 +311,9 @@ std::optional<SourceText> decode_source(std::string_view bytes) {
     out.bom = bom;
     converted = std::move(*sjis);
     text = converted;
-  } else if (bom || u(text).find("\xEF\xBF\xBD") != std::string::npos) {
+  } else if (bom || !sjis::text_to_utf8(text)) {
+    // Checked as a whole file: the engine's rule of script text (every byte
+    // outside 0x20-0x7E leads a pair) would pair a line end with what follows.
     return std::nullopt;
   }
   const size_t first_end = text.find('\n');
@@ -322,7 +327,7 @@ std::string encode_source(const SourceText& text) {
   if (text.utf8 && text.bom) out += "\xEF\xBB\xBF";
   const std::string_view eol = text.crlf ? "\r\n" : "\n";
   for (const std::string& line : text.lines) {
-    out += text.utf8 ? u(line) : line;
+    out += text.utf8 ? source_utf8(line) : line;
     out += eol;
   }
   return out;

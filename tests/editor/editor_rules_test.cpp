@@ -166,6 +166,25 @@ TEST(EditorText, SourceLinesKeepTheirFormThroughALoadAndASave) {
   EXPECT_FALSE(se::decode_source("\x82\xA0\xFF\xFF\x81")) << "neither form";
 }
 
+// Line ends and tabs are characters of their own in a Shift-JIS file: a line
+// that starts with a two-byte character after a plain line end, or after a
+// tab, is as good as any other.
+TEST(EditorText, ShiftJisSourcesWithPlainLineEndsAndTabsAreRead) {
+  const std::string text = sjis::lit("あ\nい\n\tう\n") + "x\n";
+  auto s = se::decode_source(text);
+  ASSERT_TRUE(s);
+  EXPECT_FALSE(s->utf8);
+  EXPECT_FALSE(s->crlf);
+  EXPECT_EQ(s->lines, (std::vector<std::string>{sjis::lit("あ"), sjis::lit("い"), sjis::lit("\tう"), "x"}));
+  EXPECT_EQ(se::encode_source(*s), text);
+
+  const std::string utf8 = "\tう\nえ\n";  // saved back as it was, tab and all
+  s = se::decode_source(utf8);
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->utf8);
+  EXPECT_EQ(se::encode_source(*s), utf8);
+}
+
 TEST(EditorPresets, ThirteenFieldsRoundTrip) {
   FilterPreset p{"bust", {"#CH", "BG", "", "", "", "", "", "W8"}, "M", 2, 60, 250};
   const std::string line = se::format_preset(p);
