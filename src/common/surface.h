@@ -93,14 +93,19 @@ class Surface {
 
   // Block copy of the w x h rectangle of `src` at (sx, sy) to (dx, dy), cut to
   // both surfaces.
+  // Positions and sizes may be anything a script asked for: they are cut in
+  // 64 bits, where no sum of two of them overflows.
   void copy_rect(const Surface& src, int sx, int sy, int w, int h, int dx, int dy) {
-    if (sx < 0) w += sx, dx -= sx, sx = 0;
-    if (sy < 0) h += sy, dy -= sy, sy = 0;
-    if (dx < 0) w += dx, sx -= dx, dx = 0;
-    if (dy < 0) h += dy, sy -= dy, dy = 0;
-    w = std::min({w, src.width_ - sx, width_ - dx});
-    h = std::min({h, src.height_ - sy, height_ - dy});
-    if (w <= 0 || h <= 0) return;
+    int64_t x0 = sx, y0 = sy, x1 = dx, y1 = dy, cw = w, ch = h;
+    if (x0 < 0) cw += x0, x1 -= x0, x0 = 0;
+    if (y0 < 0) ch += y0, y1 -= y0, y0 = 0;
+    if (x1 < 0) cw += x1, x0 -= x1, x1 = 0;
+    if (y1 < 0) ch += y1, y0 -= y1, y1 = 0;
+    cw = std::min({cw, src.width_ - x0, width_ - x1});
+    ch = std::min({ch, src.height_ - y0, height_ - y1});
+    if (cw <= 0 || ch <= 0) return;
+    sx = static_cast<int>(x0), sy = static_cast<int>(y0), dx = static_cast<int>(x1), dy = static_cast<int>(y1);
+    w = static_cast<int>(cw), h = static_cast<int>(ch);
     const size_t n = static_cast<size_t>(w) * 3;
     if (sx == 0 && dx == 0 && w == width_ && w == src.width_ && stride_ == src.stride_) {
       std::memmove(row(dy), src.row(sy), static_cast<size_t>(stride_) * h);

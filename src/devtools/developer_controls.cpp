@@ -1,5 +1,6 @@
 #include "devtools/developer_controls.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/sjis.h"
@@ -19,7 +20,8 @@ void load(TForm1& e) {
   if (d.loaded) return;
   d.loaded = true;
   const std::string& game = e.definition.GAME_ID;
-  const int32_t count = e.store.read_developer_int(game, "WatchCount", 0);
+  // "Watch%02d": at most 100 names, whatever count the file claims.
+  const int32_t count = std::clamp(e.store.read_developer_int(game, "WatchCount", 0), 0, kMaxWatches);
   for (int32_t i = 0; i < count; ++i)
     d.watches.push_back(e.store.read_developer_string(game, numbered_name("Watch", i, 2), ""));
   d.values.assign(d.watches.size(), "");
@@ -84,7 +86,7 @@ std::optional<bool> panel_control(TForm1& e, std::string_view name, std::string_
     d.typed = std::string(value);
   } else if (name == "Button4") {
     auto typed = sjis::from_utf8(d.typed);
-    if (!typed || typed->empty()) return true;
+    if (!typed || typed->empty() || d.watches.size() >= static_cast<size_t>(kMaxWatches)) return true;
     d.watches.push_back(sjis::upper(*typed));
     d.values.emplace_back();  // until the next refresh
     write_watches(e);

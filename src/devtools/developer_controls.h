@@ -36,6 +36,7 @@ struct Devtools {
 namespace developer_controls {
 
 inline constexpr int kRefreshTicks = 16;
+inline constexpr int32_t kMaxWatches = 100;
 inline constexpr int kPanelHeight = 150;
 
 // E or F and three digits: the flag as 0 or 1; S or V and three digits: the

@@ -12,6 +12,13 @@ class TForm1;
 
 inline constexpr int kScreenWidth = 800, kScreenHeight = 600;
 
+// A position worked out from a script's numbers, cut to a range far off the
+// screen in every direction, where adding a picture's size cannot overflow.
+inline int off_screen_cut(int64_t v) {
+  constexpr int64_t kFar = int64_t{1} << 24;
+  return static_cast<int>(v < -kFar ? -kFar : v > kFar ? kFar : v);
+}
+
 struct SurfaceSet {
   Surface background;  // the current background picture or solid colour
   Surface scene;       // background, overlay, sprites and filter; rebuilt by every update

@@ -241,8 +241,10 @@ void draw_sprite_position(TForm1& e, int k, int32_t x, int32_t y) {
   if (entry < 0) entry = cache_sprite(e, name);
   l.position_entry[static_cast<size_t>(k)] = entry;
   const Surface& picture = s.sprite_pictures[static_cast<size_t>(entry)];
-  mmx::separate_mask_draw(s.scene, picture, s.sprite_masks[static_cast<size_t>(entry)], y,
-                          x - picture.width() / 2);
+  // The position is the S bank's (S080-S099), which a script may set to anything.
+  const int left = off_screen_cut(int64_t{x} - picture.width() / 2);
+  mmx::separate_mask_draw(s.scene, picture, s.sprite_masks[static_cast<size_t>(entry)],
+                          off_screen_cut(y), left);
 }
 
 void set_background(TForm1& e, std::string_view name) {
@@ -273,7 +275,9 @@ void set_background(TForm1& e, std::string_view name) {
 
 int32_t set_sprites(TForm1& e, std::string_view text) {
   Layers& l = e.layers;
-  if (e.modes.skip_mode == 0 && e.banks.S(26) != 1) ++e.save.play_counter;
+  // A 32-bit count that save0.dat may hand over at any value: it wraps.
+  if (e.modes.skip_mode == 0 && e.banks.S(26) != 1)
+    e.save.play_counter = static_cast<int32_t>(static_cast<uint32_t>(e.save.play_counter) + 1);
   const std::string upper = sjis::upper(text);
   const auto fields = split_commas(upper);
   for (size_t k = 0; k < 5; ++k) {

@@ -5,6 +5,9 @@
 
 #include "archive/archives.h"
 #include "common/sjis.h"
+#include "script/script_state.h"
+#include "script/script_store.h"
+#include "shell/modes.h"
 
 namespace vestra {
 
@@ -38,6 +41,50 @@ struct TextField {
   size_t at, size;
   const char* what;
 };
+
+// The engine state the engine can act on: every position inside what it
+// points into, every count inside its array, waits and delays within the ticks
+// a script can ask for. The scripts themselves are the caller's to check.
+bool state_in_range(const std::array<int32_t, L::kStateCount>& st, int32_t depth, std::string& reason) {
+  struct Range {
+    size_t element;
+    int32_t low, high;
+    const char* what;
+  };
+  constexpr int32_t kImage = static_cast<int32_t>(kScriptBufferSize);
+  std::vector<Range> ranges = {
+      {kTextWait, 0, kWaitTickLimit, "text wait"},
+      {kCharacterDelay, 0, kWaitTickLimit, "character delay"},
+      {kScreenTypeElement, kStory, kNoSaving, "screen type"},
+      {kTextColumn, 0, kTextColumnLimit, "text column"},
+      {kTextLine, 0, kTextLineLimit, "text line"},
+      {kLineStart, 0, kImage, "line start"},
+      {kResumeOffset, 0, kImage, "read offset"},
+      {kScriptSize, 0, kImage, "script size"},
+      {kLinePosition, 0, static_cast<int32_t>(kLineBufferSize) - 1, "line position"},
+      {kBacklogCount, 0, kBacklogCountLimit, "backlog page count"},
+  };
+  for (int32_t i = 0; i < depth; ++i)
+    ranges.push_back({static_cast<size_t>(1 + i), 0, kImage, "caller's read offset"});
+  for (const Range& r : ranges) {
+    const int32_t v = st[r.element];
+    if (v < r.low || v > r.high) {
+      reason = std::string(r.what) + " " + std::to_string(v) + " outside " + std::to_string(r.low) +
+               "-" + std::to_string(r.high);
+      return false;
+    }
+  }
+  const int32_t wait = st[kWaitState], screen = st[kScreenTypeElement];
+  if (wait != 0 && wait != 1 && wait != 2 && wait != 4 && wait != 5) {
+    reason = "wait state " + std::to_string(wait) + " is none of 0, 1, 2, 4, 5";
+    return false;
+  }
+  if (screen == 2) {
+    reason = "screen type 2 is no screen";
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -166,6 +213,7 @@ std::unique_ptr<SlotRecord> parse_slot(std::span<const uint8_t> in, std::string&
     reason = "text log position outside the log";
     return nullptr;
   }
+  if (!state_in_range(r->state, depth, reason)) return nullptr;
 
   get_raw(in, L::kDescription, r->description);
   get_raw(in, L::kF, r->F);
@@ -176,6 +224,11 @@ std::unique_ptr<SlotRecord> parse_slot(std::span<const uint8_t> in, std::string&
   for (size_t i = 0; i < kLogLines; ++i)
     r->log[i] = std::string(fixed_text(field(in, L::kLog + i * kLogLineSize, kLogLineSize)));
   r->line = std::string(fixed_text(field(in, L::kLine, L::kLineSize)));
+  if (static_cast<size_t>(r->state[kLinePosition]) > r->line.size()) {
+    reason = "line position " + std::to_string(r->state[kLinePosition]) + " past the " +
+             std::to_string(r->line.size()) + "-byte line";
+    return nullptr;
+  }
   const size_t n = L::kNames;
   auto name = [&](size_t at, size_t size) { return std::string(fixed_text(field(in, n + at, size))); };
   for (size_t i = 0; i < 9; ++i) r->caller_names[i] = name(L::kCallerNames + i * L::kNameField, L::kNameField);
@@ -206,12 +259,36 @@ std::unique_ptr<SlotRecord> parse_slot(std::span<const uint8_t> in, std::string&
   return r;
 }
 
+namespace {
+
+// Why the slot cannot go on in this game's scripts: its script or a caller it
+// returns to is missing (a save from an older build of the game), or a
+// position lies past the end of one. Empty when every one of them is there.
+std::string unrunnable_scripts(const Archives& archives, const SlotRecord& r) {
+  auto check = [&](const std::string& name, std::initializer_list<int32_t> offsets) -> std::string {
+    const auto size = running_script_size(archives, name);
+    if (!size) return "its script \"" + sjis::to_utf8(name) + "\" is not in the game";
+    for (int32_t at : offsets)
+      if (at > *size)
+        return "offset " + std::to_string(at) + " lies past the end of the " + std::to_string(*size) +
+               "-byte script \"" + sjis::to_utf8(name) + "\"";
+    return {};
+  };
+  const auto& st = r.state;
+  std::string why = check(r.last_loaded, {st[kLineStart], st[kResumeOffset]});
+  for (int32_t i = 0; why.empty() && i < st[kCallDepthElement]; ++i)
+    why = check(r.caller_names[static_cast<size_t>(i)], {st[static_cast<size_t>(1 + i)]});
+  return why;
+}
+
+}  // namespace
+
 std::unique_ptr<SlotRecord> parse_slot_of(const Archives& archives, std::span<const uint8_t> image,
                                           std::string& reason) {
   auto r = parse_slot(image, reason);
-  if (r && !find_script(archives, sjis::upper(r->last_loaded))) {
-    reason = "its script \"" + sjis::to_utf8(r->last_loaded) + "\" is not in the game";
-    r.reset();
+  if (r) {
+    reason = unrunnable_scripts(archives, *r);
+    if (!reason.empty()) r.reset();
   }
   return r;
 }

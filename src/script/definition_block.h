@@ -14,6 +14,14 @@ namespace vestra {
 // A bad integer becomes 0 with one line on standard error naming key and value.
 GameDefinition parse_game_definition(std::span<const uint8_t> block);
 
+// Numbers beyond this are cut to it as they are read: no sum or product of the
+// block's positions and sizes can overflow.
+inline constexpr int32_t kDefinitionNumberLimit = 1000000;
+
+// Cuts the sizes of the window's pictures to the screen and the text margins
+// and line counts to the page, each cut with one line on standard error.
+void fit_to_screen(GameDefinition& definition);
+
 // Applies one line; false when the line is "END".
 bool apply_definition_line(GameDefinition& definition, std::string_view line);
 

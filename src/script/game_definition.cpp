@@ -1,13 +1,16 @@
 // The "_config" block: one key per line, read once at start-up.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "common/log.h"
 #include "common/sjis.h"
+#include "graphics/graphics.h"
 #include "script/definition_block.h"
 #include "script/script_store.h"
 #include "shell/engine.h"
+#include "text/text_page.h"
 
 namespace vestra {
 
@@ -96,6 +99,14 @@ void report_bad_number(std::string_view key, std::string_view value) {
   log("definition: ", key, ": '", sjis::to_utf8(value), "' is not a decimal number; 0 is used");
 }
 
+// Every number of the block is a position, a size, a count or a level: one
+// beyond a million is cut there, so that no sum or product of them overflows.
+int32_t within_limit(std::string_view key, int32_t n) {
+  const int32_t cut = std::clamp(n, -kDefinitionNumberLimit, kDefinitionNumberLimit);
+  if (cut != n) log("definition: ", key, ": '", n, "' is beyond ", kDefinitionNumberLimit, "; ", cut, " is used");
+  return cut;
+}
+
 // Stores the numbers of `items` into `out`; a bad or missing item is 0.
 void store_ints(std::string_view key, std::string_view value,
                 const std::vector<std::string_view>& items, std::span<int32_t> out) {
@@ -103,7 +114,7 @@ void store_ints(std::string_view key, std::string_view value,
   for (size_t i = 0; i < out.size(); ++i) {
     auto n = parse_decimal(item(items, i));
     bad = bad || !n;
-    out[i] = n.value_or(0);
+    out[i] = within_limit(key, n.value_or(0));
   }
   if (bad) report_bad_number(key, value);
 }
@@ -186,7 +197,7 @@ bool apply_definition_line(GameDefinition& d, std::string_view line) {
       case Kind::Int: {
         auto n = parse_decimal(value);
         if (!n) report_bad_number(key, value);
-        k.ints(d)[0] = n.value_or(0);
+        k.ints(d)[0] = within_limit(key, n.value_or(0));
         break;
       }
       case Kind::Ints:
@@ -206,7 +217,29 @@ GameDefinition parse_game_definition(std::span<const uint8_t> block) {
   int32_t position = 0;
   while (static_cast<size_t>(position) < block.size())
     if (!apply_definition_line(d, read_block_line(block, position))) break;
+  fit_to_screen(d);
   return d;
+}
+
+void fit_to_screen(GameDefinition& d) {
+  // The window, its name plate and the click-wait mark are pictures of their
+  // own size on the 800x600 screen; the page holds 20 lines of 100 bytes, and
+  // a line may hang two bytes past its margin.
+  auto fit = [](std::string_view key, int32_t& v, int32_t most) {
+    const int32_t cut = std::clamp(v, 0, most);
+    if (cut != v) log("definition: ", key, ": ", v, " is outside 0-", most, "; ", cut, " is used");
+    v = cut;
+  };
+  fit("TXW_SIZE_X", d.TXW_SIZE_X, kScreenWidth);
+  fit("TXW_SIZE_Y", d.TXW_SIZE_Y, kScreenHeight);
+  fit("NP_SZ_X", d.NP_SZ_X, kScreenWidth);
+  fit("NP_SZ_Y", d.NP_SZ_Y, kScreenHeight);
+  fit("CLICK_WAIT_SIZE_X", d.CLICK_WAIT_SIZE_X, kScreenWidth);
+  fit("CLICK_WAIT_SIZE_Y", d.CLICK_WAIT_SIZE_Y, kScreenHeight);
+  fit("MOJI_MAX_X", d.MOJI_MAX_X, kPageColumns - 2);
+  fit("MOJI_MAX2_X", d.MOJI_MAX2_X, kPageColumns - 2);
+  fit("MOJI_MAX_Y", d.MOJI_MAX_Y, kPageLines);
+  fit("MOJI_MAX2_Y", d.MOJI_MAX2_Y, kPageLines);
 }
 
 nlohmann::json definition_json(const GameDefinition& definition) {

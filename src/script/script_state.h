@@ -12,6 +12,10 @@ inline constexpr size_t kScriptBufferSize = 262144;
 inline constexpr size_t kLineBufferSize = 2048;
 inline constexpr size_t kNameSize = 30;
 inline constexpr int kCallDepth = 9;
+// Waits and per-character delays are counted in 55 ms ticks; a script's number
+// beyond an hour is cut to it, so the counters stay in a range a saved game
+// can be checked against.
+inline constexpr int32_t kWaitTickLimit = 65535;
 
 struct CallFrame {
   std::string name;  // at most 29 bytes

@@ -31,6 +31,17 @@ std::string read_definition_line(const ScriptState& s, int32_t& position) {
   return read_block_line(std::span<const uint8_t>(s.definition).first(size), position);
 }
 
+std::optional<int32_t> running_script_size(const Archives& archives, std::string_view name) {
+  auto ref = find_script(archives, sjis::upper(name));
+  if (!ref) return std::nullopt;
+  const int32_t stored = ref->archive->sizes[static_cast<size_t>(ref->member)];
+  if (stored > 0 && static_cast<size_t>(stored) > kScriptBufferSize) return std::nullopt;
+  std::vector<uint8_t> buffer(kScriptBufferSize);
+  auto size = read_script_member(*ref, buffer);
+  if (!size) return std::nullopt;
+  return static_cast<int32_t>(*size);
+}
+
 bool TForm1::load_script(std::string_view name, int purpose) {
   const std::string upper = sjis::upper(name);
   gallery_scene_entered(upper);

@@ -166,7 +166,7 @@ bool inline_tag(TForm1& f, size_t p, bool& line_done) {
   } else if (sjis::starts_with_nocase(tag, "col")) {
     f.text.colour_number = number(4);
   } else if (sjis::starts_with_nocase(tag, "wait")) {
-    if (!skipping) f.modes.text_wait = number(5);
+    if (!skipping) f.modes.text_wait = std::clamp(number(5), 0, kWaitTickLimit);
     const size_t close = line.find(']', p);
     s.line_position = static_cast<int32_t>(close == std::string::npos ? line.size() : close + 1);
     return true;
@@ -182,7 +182,7 @@ bool inline_tag(TForm1& f, size_t p, bool& line_done) {
     f.cmd_clrb(args);
     f.update_screen(parse_number(args));
   } else if (sjis::starts_with_nocase(tag, "delay")) {
-    s.character_delay = number(6);
+    s.character_delay = std::clamp(number(6), 0, kWaitTickLimit);
   } else if (sjis::starts_with_nocase(tag, "?")) {
     set_substitution(f, std::to_string(evaluate_expression(f.script_context(), from(tag, 1))));
   } else if (sjis::starts_with_nocase(tag, "$")) {
@@ -218,7 +218,7 @@ TextEnd run_text(TForm1& f) {
         ticks = 10;
         q = p + 1;
       }
-      if (!f.modes.skip_mode) f.modes.text_wait = ticks;
+      if (!f.modes.skip_mode) f.modes.text_wait = std::clamp(ticks, 0, kWaitTickLimit);
       s.line_position = static_cast<int32_t>(q);
       return TextEnd::kStep;
     }

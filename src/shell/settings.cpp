@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -61,7 +62,9 @@ PlayerSettings SettingsStore::read_settings(platform::Size desktop) {
   const int32_t vol_defaults[4] = {d.VOLUME1, d.VOLUME2, d.VOLUME3, d.VOLUME4};
   for (int i = 0; i < 4; ++i) s.Vol[i] = read_int(numbered_name("Vol", i + 1), vol_defaults[i]);
   s.FONTAA = read_int("FONTAA", 0);
-  s.FONTSIZE = read_int("FONTSIZE", 19);
+  // Points: a hand-edited size far past the glyph cell would only make the
+  // renderer draw pictures no cell can hold.
+  s.FONTSIZE = std::clamp(read_int("FONTSIZE", 19), 1, kFontSizeLimit);
   s.FONTBold = read_int("FONTBold", 0);
   s.PlayerName = read_string("PlayerName", d.DEFAULT_NAME);
   s.PlayerName2 = read_string("PlayerName2", d.DEFAULT_NAME2);

@@ -40,6 +40,7 @@ inline constexpr std::string_view kMakerKey = "Software\\Brinmoor";
 inline constexpr std::string_view kMakerSection = "oryx";
 // The developer settings live in a key of their own beside the game's.
 inline constexpr std::string_view kDeveloperKey = "vestra\\developer";
+inline constexpr int32_t kFontSizeLimit = 100;  // points, as FONTSIZE holds them
 
 // "SE0", "GV07": a value name made of a prefix and a zero-padded number.
 std::string numbered_name(std::string_view prefix, int n, int digits = 1);

@@ -32,10 +32,13 @@ struct Point {
 // Top-left of the glyph cell of (line, column).
 Point cell_at(TForm1& f, int32_t line, int32_t column) {
   const GameDefinition& d = f.definition;
+  // Worked out wide: whatever the cursor and the definition hold, a position
+  // far off the screen stays a position far off the screen.
+  const int64_t l = line, c = column;
   if (novel_mode(f))
-    return {column * d.TX2_PITCH_X + d.TX2_OFS_X, line * d.TX2_PITCH_Y + d.TX2_OFS_Y};
-  return {column * d.TX_PITCH_X + d.TXW_OFS_X + d.TX_OFS_X,
-          line * d.TX_PITCH_Y + d.TXW_OFS_Y + d.TX_OFS_Y};
+    return {off_screen_cut(c * d.TX2_PITCH_X + d.TX2_OFS_X), off_screen_cut(l * d.TX2_PITCH_Y + d.TX2_OFS_Y)};
+  return {off_screen_cut(c * d.TX_PITCH_X + d.TXW_OFS_X + d.TX_OFS_X),
+          off_screen_cut(l * d.TX_PITCH_Y + d.TXW_OFS_Y + d.TX_OFS_Y)};
 }
 
 void select_colour(TForm1& f, int number) {
@@ -320,13 +323,13 @@ void TForm1::NewPage() {
   text.speaker.clear();
 }
 
-void TForm1::NewLine() { ++text.line; }
+void TForm1::NewLine() { text.next_line(); }
 
 void TForm1::EndTextLine() {
   banks.S(154) = 0;
   CommitLogLine();
   text.column = 0;
-  ++text.line;
+  text.next_line();
   script.name_line = false;
 }
 
@@ -336,10 +339,11 @@ void TForm1::PutChar(std::string_view c) {
   const bool novel = novel_mode(*this);
   if (!novel && text.column == 0 && text.line == 0 && !script.name_line) text.line = 1;
   const uint16_t cc = code(c);
-  const int32_t margin = novel ? definition.MOJI_MAX2_X : definition.MOJI_MAX_X;
+  const int32_t margin =
+      std::clamp(novel ? definition.MOJI_MAX2_X : definition.MOJI_MAX_X, 0, kPageColumns - 2);
   if (text.column >= margin && !(line_start_forbidden(cc) && text.column < margin + 2)) {
     text.column = 0;
-    ++text.line;
+    text.next_line();
     CommitLogLine();
     banks.S(38) = 1;
   }
@@ -545,7 +549,7 @@ void TForm1::RecordPage() {
   p.voices = text.voice_collector;
   banks.S(39) = 0;
   text.voice_collector.clear();
-  ++text.backlog_count;
+  text.backlog_count = std::min(text.backlog_count + 1, kBacklogCountLimit);
 }
 
 void TForm1::dump_text(nlohmann::json& out) {

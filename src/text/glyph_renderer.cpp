@@ -109,7 +109,8 @@ void GlyphRenderer::set_font(std::string_view sjis_name, bool bold) {
 
 int GlyphRenderer::pixels_per_em() const {
   // Points at 96 pixels per inch, rounded as the toolkit sizes its fonts.
-  return settings_.font_size > 0 ? (settings_.font_size * 96 + 36) / 72 : 0;
+  const int64_t points = std::clamp(settings_.font_size, 0, 1000);
+  return static_cast<int>((points * 96 + 36) / 72);
 }
 
 int GlyphRenderer::ascent() {

@@ -12,8 +12,9 @@ namespace {
 
 constexpr int kOldestStep = kBacklogPages;
 
-int32_t shown_index(const TForm1& e) {
-  return e.text.backlog_count + e.banks.S(39) - e.logview.review.position;
+// S039 is a script's to set: worked out wide.
+int64_t shown_index(const TForm1& e) {
+  return int64_t{e.text.backlog_count} + e.banks.S(39) - e.logview.review.position;
 }
 
 std::pair<std::string_view, std::string_view> split_scene(std::string_view scene) {
@@ -51,7 +52,7 @@ void draw_recorded_text(TForm1& e, const BacklogPage& page) {
   t.empty = empty;
 }
 
-void show_entry(TForm1& e, int32_t index) {
+void show_entry(TForm1& e, int64_t index) {
   const BacklogPage& page =
       e.text.backlog[static_cast<size_t>(((index % kBacklogPages) + kBacklogPages) % kBacklogPages)];
   int32_t positions[20];
@@ -86,7 +87,7 @@ void OpenPageReview(TForm1& e) {
   if (e.banks.S(28) == 0 || e.modes.screen_type == kPageReview) return;
   PageReviewState& r = e.logview.review;
   // Nothing to go back to before the page before the newest was recorded.
-  if (e.text.backlog_count + e.banks.S(39) - 2 < 0) return;
+  if (int64_t{e.text.backlog_count} + e.banks.S(39) - 2 < 0) return;
   r.novel = e.banks.S(150);
   r.background = e.layers.background_name;
   r.background_picture = e.graphics.surfaces.background;

@@ -1,6 +1,7 @@
 #pragma once
 // The page of the text window and the text log: what the stepper has placed and
 // logged, kept apart from how it is drawn.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,14 @@ namespace vestra {
 inline constexpr int kPageLines = 20, kPageColumns = 100;
 inline constexpr int kLogLines = 200, kLogLineSize = 70;
 inline constexpr int kBacklogPages = 50;
+// A cursor that runs on past the page (lines without a page end) stops at this
+// line: far below the screen, and where no position computed from it overflows.
+inline constexpr int32_t kTextLineLimit = 1000;
+// The furthest column the cursor reaches: a character that may not start a line
+// hangs up to two bytes past the margin (at most 98) and moves on by up to 3.
+inline constexpr int32_t kTextColumnLimit = kPageColumns + 2;
+// Pages recorded since the game began; the count stops here (a billion pages).
+inline constexpr int32_t kBacklogCountLimit = 1 << 30;
 inline constexpr uint32_t kWhite = 16777215, kYellow = 0x00FFFF;  // red in the low byte
 
 struct BacklogPage {
@@ -50,6 +59,7 @@ struct TextPage {
     if (line_no < 0 || line_no >= kPageLines || col < 0 || col >= kPageColumns) return;
     grid[static_cast<size_t>(line_no * kPageColumns + col)] = b;
   }
+  void next_line() { line = std::min(line + 1, kTextLineLimit); }
   std::string_view log_line(int i) const {
     const auto& l = log[static_cast<size_t>(i)];
     size_t n = 0;

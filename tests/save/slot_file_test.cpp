@@ -31,7 +31,7 @@ std::unique_ptr<SlotRecord> sample() {
   r->state[kCallDepthElement] = 2;
   r->state[1] = 100;
   r->state[2] = 200;
-  r->state[kResumeOffset] = 0x0A0B0C0D;
+  r->state[kResumeOffset] = 0x0003A1B2;
   r->state[kMessageEmpty] = 1;
   r->log[0] = "first";
   r->log[199] = std::string(69, 'z');
@@ -76,7 +76,7 @@ TEST(SlotFile, FieldsLieWhereTheLayoutPutsThem) {
       {1280, 0x11223344, "V000"},          {1280 + 999 * 4, -2, "V999"},
       {5280, 7, "S000"},                   {5280 + 199 * 4, 0x01020304, "S199"},
       {17570, 2, "call depth"},            {17574, 100, "first return offset"},
-      {17570 + 26 * 4, 0x0A0B0C0D, "resume offset"}, {17570 + 32 * 4, 1, "message-empty flag"},
+      {17570 + 26 * 4, 0x0003A1B2, "resume offset"}, {17570 + 32 * 4, 1, "message-empty flag"},
       {139538, 9, "backlog S023 entry 0"}, {139538 + 49 * 4, -9, "backlog S023 entry 49"},
       {139738 + 40, 123, "S080 of entry 1"}, {141738 + 49 * 40 + 36, 456, "S099 of entry 49"},
       {162938 + 49 * 4, 1, "novel flag of entry 49"},
@@ -186,14 +186,47 @@ TEST(SlotFile, DamagedFilesAreRefused) {
     EXPECT_FALSE(parse_slot(b, reason)) << c.what;
     EXPECT_FALSE(reason.empty()) << c.what;
   }
-  // Counts that would index outside the call stack or the text log.
-  const std::pair<size_t, int32_t> counts[] = {
-      {0, 10}, {0, -1}, {21, 201}, {21, -1}, {22, 70}, {22, -5}};
-  for (const auto& [element, value] : counts) {
+}
+
+// Each engine-state element at the edges of what the engine can act on: the
+// call stack and the log (counts into arrays), the caller offsets of the levels
+// in use, the cursor (columns up to 2 past a 98-byte margin, lines up to 1000),
+// waits and delays up to an hour of ticks, the wait kinds and screen types
+// there are, offsets into a 262144-byte script, the position in the 9-byte line
+// "*gra BG01", and the backlog's page count. The colour number and the novel
+// mode take any value (a number modulo 8, a flag).
+TEST(SlotFile, EngineStateOutsideWhatTheEngineCanActOnIsRefused) {
+  const Bytes good = serialize_slot(*sample());  // call depth 2
+  struct Case {
+    size_t element;
+    int32_t value;
+    bool taken;
+  } cases[] = {
+      {0, 9, true},         {0, 10, false},        {0, -1, false},
+      {1, -1, false},       {2, 262145, false},    {3, -1, true},      {9, INT32_MIN, true},
+      {11, 65535, true},    {11, 65536, false},    {11, -1, false},
+      {12, 0, true},        {12, 65536, false},    {12, -1, false},
+      {13, 5, true},        {13, 3, false},        {13, 6, false},     {13, -1, false},
+      {14, 11, true},       {14, 2, false},        {14, 12, false},    {14, -1, false},
+      {17, 102, true},      {17, 103, false},      {17, -1, false},
+      {18, 1000, true},     {18, 1001, false},     {18, INT32_MIN, false},
+      {20, INT32_MIN, true}, {29, INT32_MAX, true},
+      {21, 200, true},      {21, 201, false},      {21, -1, false},
+      {22, 69, true},       {22, 70, false},       {22, -5, false},
+      {25, 262144, true},   {25, 262145, false},   {26, -1, false},   {27, INT32_MAX, false},
+      {28, 9, true},        {28, 10, false},       {28, -1, false},
+      {30, 1 << 30, true},  {30, (1 << 30) + 1, false}, {30, -1, false},
+      {31, INT32_MAX, true}, {63, INT32_MIN, true},
+  };
+  for (const Case& c : cases) {
     Bytes b = good;
-    write_u32le(b.data() + 17570 + element * 4, static_cast<uint32_t>(value));
+    write_u32le(b.data() + 17570 + c.element * 4, static_cast<uint32_t>(c.value));
     std::string reason;
-    EXPECT_FALSE(parse_slot(b, reason)) << "element " << element << " = " << value;
+    const bool taken = parse_slot(b, reason) != nullptr;
+    EXPECT_EQ(taken, c.taken) << "element " << c.element << " = " << c.value << ": " << reason;
+    if (!taken) {
+      EXPECT_FALSE(reason.empty()) << c.element;
+    }
   }
 }
 

@@ -94,7 +94,10 @@ TEST(Definition, BadNumbersBecomeZeroWithOneLineNamingKeyAndValue) {
       {"FONT_SIZE:24", &GameDefinition::FONT_SIZE, 24, false},
       {"FONT_SIZE: 24 ", &GameDefinition::FONT_SIZE, 24, false},
       {"FONT_SIZE:+5", &GameDefinition::FONT_SIZE, 5, false},
-      {"FONT_SIZE:-2147483648", &GameDefinition::FONT_SIZE, INT32_MIN, false},
+      // Beyond a million numbers are cut, so that no position sum overflows.
+      {"FONT_SIZE:-2147483648", &GameDefinition::FONT_SIZE, -1000000, true},
+      {"TXW_OFS_X:2147483647", &GameDefinition::TXW_OFS_X, 1000000, true},
+      {"TXW_OFS_X:-1000000", &GameDefinition::TXW_OFS_X, -1000000, false},
       {"FONT_SIZE:abc", &GameDefinition::FONT_SIZE, 0, true},
       {"FONT_SIZE:12px", &GameDefinition::FONT_SIZE, 0, true},
       {"FONT_SIZE:", &GameDefinition::FONT_SIZE, 0, true},
