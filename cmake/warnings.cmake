@@ -12,3 +12,11 @@ if(VESTRA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(VESTRA_FUZZ)
+  # Everything is instrumented, the engine library too: coverage for libFuzzer
+  # to steer by, and the sanitizers to stop at the first fault it finds. The
+  # fuzz targets alone link libFuzzer's driver (fuzz/CMakeLists.txt).
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine_game.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/registry.h"
 #include "shell/engine.h"
@@ -12,7 +13,10 @@
 namespace {
 
 struct Engine {
-  vestra::headless::HeadlessPlatform platform{vestra::headless::Options{}};
+  // A script may wait as long as it likes; an input whose run passes a minute
+  // of the virtual clock is cut off there and the engine made anew.
+  vestra::headless::HeadlessPlatform platform{vestra::headless::Options{
+      .max_ms = UINT32_MAX, .on_time_limit = [] { throw vestra::fuzz::TimeUp{}; }}};
   vestra::platform::MemoryRegistry registry;
   vestra::TForm1 f{platform, registry, vestra::EngineOptions{}};
 };
@@ -44,18 +48,24 @@ void reset(vestra::TForm1& f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const auto engine = std::make_unique<Engine>();
+  static auto engine = std::make_unique<Engine>();
   vestra::TForm1& f = engine->f;
+  const uint32_t now = engine->platform.now_ms();
+  engine->platform.set_time_limit(now + std::min<uint32_t>(60000, UINT32_MAX - now));
   reset(f);
   size = std::min<size_t>(size, 16384);
   std::copy(data, data + size, f.script.image.begin());
   f.script.size = static_cast<int32_t>(size);
-  for (int i = 0; i < 64; ++i) {
-    f.modes.wait_state = f.modes.text_wait = f.modes.sleep_counter = 0;
-    f.modes.input_mode = 0;
-    f.modes.voice_wait = false;
-    if (i == 32) f.modes.skip_mode = 1;
-    f.step_script();
+  try {
+    for (int i = 0; i < 64; ++i) {
+      f.modes.wait_state = f.modes.text_wait = f.modes.sleep_counter = 0;
+      f.modes.input_mode = 0;
+      f.modes.voice_wait = false;
+      if (i == 32) f.modes.skip_mode = 1;
+      f.step_script();
+    }
+  } catch (const vestra::fuzz::TimeUp&) {
+    engine = std::make_unique<Engine>();  // left inside a loop of its own
   }
   return 0;
 }

@@ -76,7 +76,7 @@ inline void copy_match_fast(uint8_t* op, size_t distance, size_t length) {
   size_t step = distance;
   if (distance < 8) {
     static constexpr uint8_t kPeriods[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-    for (size_t i = 0; i < 8; ++i) op[i] = op[i - distance];
+    for (size_t i = 0; i < 8; ++i) op[i] = *(op + i - distance);
     step = kPeriods[distance];
     op += 8;
     if (length <= 8) return;

@@ -11,8 +11,11 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Targets that build something once (a running game) do it here, as libFuzzer calls it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 int main(int argc, char** argv) {
+  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   std::vector<std::vector<uint8_t>> corpus;
   if (argc > 1 && std::filesystem::is_directory(argv[1])) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(argv[1])) {

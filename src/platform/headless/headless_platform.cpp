@@ -42,6 +42,7 @@ void HeadlessPlatform::sleep_ms(uint32_t ms) {
   uint64_t next = static_cast<uint64_t>(now_) + ms;
   if (next >= options_.max_ms) {
     now_ = options_.max_ms;
+    if (options_.on_time_limit) options_.on_time_limit();
     log("headless: time limit reached at ", options_.max_ms, " ms");
     std::fflush(nullptr);
     std::exit(3);

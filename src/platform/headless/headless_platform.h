@@ -3,6 +3,7 @@
 // once, input taken from a timed file, no window and no sound card.
 #include <deque>
 #include <filesystem>
+#include <functional>
 
 #include "platform/headless/input_script.h"
 #include "platform/platform.h"
@@ -13,6 +14,10 @@ struct Options {
   std::vector<ScriptedEvent> events;  // file paths already resolved
   uint32_t max_ms = 600000;
   platform::Size desktop{1920, 1080};
+  // What reaching max_ms does; none: the run ends with exit code 3, as the
+  // runner's contract says. A program that drives an engine itself may stop
+  // it another way (it must not return into the engine).
+  std::function<void()> on_time_limit;
 };
 
 class HeadlessPlatform final : public platform::Platform {
@@ -20,6 +25,8 @@ class HeadlessPlatform final : public platform::Platform {
   explicit HeadlessPlatform(Options options);
 
   uint32_t now_ms() override { return now_; }
+  // Moves the time limit (for programs that run one engine through many inputs).
+  void set_time_limit(uint32_t max_ms) { options_.max_ms = max_ms; }
   void sleep_ms(uint32_t ms) override;
   std::vector<platform::InputEvent> pump() override;
   Surface& screen() override { return screen_; }
