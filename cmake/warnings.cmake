@@ -1,7 +1,10 @@
 # Warnings for our own targets; third-party headers come in as SYSTEM includes.
 add_library(vestra_warnings INTERFACE)
-target_compile_options(vestra_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
+target_compile_options(vestra_warnings INTERFACE -Wall -Wextra -Wpedantic
   -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(vestra_warnings INTERFACE -Wshadow=local)
+endif()
 if(VESTRA_WERROR)
   # GCC 12's flow warnings misfire on small vector inserts at -O2; they stay
   # warnings, not errors.

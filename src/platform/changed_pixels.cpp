@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace vestra::platform {
@@ -117,7 +118,7 @@ PixelRect copy_changed_pixels(const Surface& src, PixelRect area, uint8_t* dst, 
   for (int y = y0; y < y1; ++y) {
     int first = width, last = -1;
     const uint8_t* s = src.row(y) + 3 * x0;
-    uint32_t* d = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(y) * dst_pitch) + x0;
+    uint32_t* d = reinterpret_cast<uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * dst_pitch) + x0;
     if (avx2) copy_row_avx2(s, d, width, first, last);
     else if (ssse3) copy_row_ssse3(s, d, width, first, last);
     else copy_row_scalar(s, d, 0, width, first, last);
