@@ -30,6 +30,13 @@ namespace fs = std::filesystem;
 // Thrown by the platform when an input's time budget runs out.
 struct TimeUp {};
 
+// The virtual time one input may play: many times what any input's play takes
+// when nothing holds it. A script that holds a picture or moves a sprite for
+// longer is cut there, since every virtual second of waiting costs real time
+// (a tenth of a second or more in the instrumented build) and two minutes of it
+// come near the fuzzer's time-out for one input.
+inline constexpr uint32_t kInputBudgetMs = 30000;
+
 // Scripts are UTF-8 text, one line per "\n"; pictures go into vs_gra.vsa.
 struct GameSources {
   std::map<std::string, std::string> scripts;

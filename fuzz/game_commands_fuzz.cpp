@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (left_out(std::string_view(script).substr(at, end - at))) script[at] = ';';
     at = end + 1;
   }
-  const bool done = running->within(120000, [&] {
+  const bool done = running->within(fuzz::kInputBudgetMs, [&] {
     f.return_to_title();
     ScriptState& s = f.script;
     std::copy(script.begin(), script.end(), s.image.begin());

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!running->within(120000, [&] { play(data, size); })) {
+  if (!running->within(fuzz::kInputBudgetMs, [&] { play(data, size); })) {
     delete running;
     running = new fuzz::RunningGame("recollection_fuzz", game());
   }

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       r.write_string(kDeveloperKey, f.definition.GAME_ID, name, value);
       if (name.starts_with("DBG_FILTER")) script_editor::parse_preset(value);
     }
-  if (!running->within(120000, [&] { apply(f); })) {
+  if (!running->within(fuzz::kInputBudgetMs, [&] { apply(f); })) {
     delete running;
     running = new fuzz::RunningGame("settings_fuzz", game(), true);
   }

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_u32le(slot.data() + at, value);
   }
   const bool silent = size % 8 != 1;
-  const bool done = x.run.within(120000, [&] {
+  const bool done = x.run.within(fuzz::kInputBudgetMs, [&] {
     genuine_loaded = x.load(x.genuine, true);
     x.load(slot, silent);
     x.run.play(150, 15);
