@@ -196,6 +196,10 @@ TEST_F(Check, DamagedFilesAreListed) {
   std::string slot(220738, '\0');
   slot.replace(33874 + 300, 4, "main");  // the script the slot was saved in
   write_text(saves / "SAVE" / "save05.dat", slot);
+  // One call deep in main, to return to a script the game no longer has.
+  slot[17570] = 1;
+  slot.replace(33874, 4, "gone");
+  write_text(saves / "SAVE" / "save06.dat", slot);
   write_text(saves / "save0.dat", std::string(11140, '\0'));
   auto r = check(game);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -207,7 +211,9 @@ TEST_F(Check, DamagedFilesAreListed) {
       << r.out;
   EXPECT_EQ(count_lines_with(r.out, "save0.dat: "), 1) << r.out;
   EXPECT_EQ(count_lines_with(r.out, "save05.dat"), 0) << "a slot of the right size is not damaged:\n" << r.out;
-  EXPECT_TRUE(has_line(lines, "Save slots: 3, 5")) << r.out;
+  EXPECT_EQ(count_lines_with(r.out, "SAVE/save06.dat: its script \"gone\" is not in the game: it will not load"), 1)
+      << r.out;
+  EXPECT_TRUE(has_line(lines, "Save slots: 3, 5, 6")) << r.out;
   EXPECT_TRUE(has_line(lines, "  not opened by the game: vs_data9.vsa")) << r.out;
 }
 
