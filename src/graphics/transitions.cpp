@@ -164,7 +164,8 @@ void draw_iris(Ctx& x, int r) {
     if (row < 0 || row >= H || row < cy - 300 || row >= cy + 300) return;
     const int x0 = std::max(cx - half, std::max(0, cx - 400));
     const int x1 = std::min(cx + half + 1, std::min(W, cx + 400));
-    if (x1 > x0) std::memcpy(x.screen.row(row) + bytes(x0), x.fresh.row(row) + bytes(x0), bytes(x1 - x0));
+    // Cut to both surfaces as well: the circle's rows reach every row of the page.
+    if (x1 > x0) x.screen.copy_rect(x.fresh, x0, row, x1 - x0, 1, x0, row);
   };
   int px = r, py = 0, d = 1 - r;
   while (px >= py) {
