@@ -1,7 +1,8 @@
 // The pixel kernels on full 800x600 surfaces, scalar and fast forms, each beside
 // a memcpy of one 800x600x3 surface measured in the same run; and presenting a
 // frame beside one surface copy. Two further references show what moving the
-// data alone costs when two or three surfaces are read for each one written.
+// data alone costs when two or three surfaces are read for each one written,
+// and one what the masked draws' blend costs when every byte is blended.
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
@@ -37,11 +38,27 @@ Surface noise(int w, int h, uint32_t seed, bool sprite_mask = false) {
   return s;
 }
 
+// What the masked draws are given as their mask: a sprite's (clear, soft and
+// opaque runs), or one kind throughout.
+enum class MaskKind { sprite, clear, opaque, soft };
+
+Surface mask_of(MaskKind kind) {
+  if (kind == MaskKind::sprite) return noise(800, 600, 4, true);
+  Surface m = noise(800, 600, 4);
+  for (int y = 0; y < 600; ++y)
+    for (int i = 0; i < 2400; ++i) {
+      uint8_t& v = m.row(y)[i];
+      // Soft: every byte strictly between, so that each one is blended.
+      v = kind == MaskKind::clear ? 0 : kind == MaskKind::opaque ? 255 : static_cast<uint8_t>(1 + v % 254);
+    }
+  return m;
+}
+
 struct Pictures {
   Surface a = noise(800, 600, 1), b = noise(800, 600, 2), out = noise(800, 600, 3);
-  Surface mask = noise(800, 600, 4, true);
+  Surface mask;
   Surface wide = noise(1600, 600, 5), tall = noise(800, 1200, 6);
-  Pictures() {
+  explicit Pictures(MaskKind kind = MaskKind::sprite) : mask(mask_of(kind)) {
     for (int y = 0; y < 600; ++y) {
       std::memcpy(wide.row(y) + 2400, mask.row(y), 2400);
       std::memcpy(tall.row(y + 600), mask.row(y), 2400);
@@ -49,9 +66,14 @@ struct Pictures {
   }
 };
 
-Pictures& pictures() {
-  static Pictures p;
-  return p;
+Pictures& pictures(MaskKind kind = MaskKind::sprite) {
+  static Pictures sprite, clear(MaskKind::clear), opaque(MaskKind::opaque), soft(MaskKind::soft);
+  switch (kind) {
+    case MaskKind::clear: return clear;
+    case MaskKind::opaque: return opaque;
+    case MaskKind::soft: return soft;
+    default: return sprite;
+  }
 }
 
 void Memcpy(benchmark::State& state) {
@@ -134,6 +156,58 @@ void InPlaceThreeInputPass(benchmark::State& state) {
 }
 BENCHMARK(InPlaceThreeInputPass);
 
+// The least the masked draws' arithmetic can cost: (d * (255 - m) + p * m) >> 8
+// on every byte, exact, in place, with no look at the mask for runs it could
+// skip. The fastest exact form found for this: each byte pair multiplied and
+// added in one step (pmaddubsw) with the pixels taken as signed, their bias
+// (255 * 128) added back before the shift. Two 16-bit multiplies of the even
+// and odd bytes in place (no unpacking) came out slower.
+__attribute__((target("avx2"))) inline __m256i blend(__m256i d, __m256i p, __m256i m) {
+  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i inverse = _mm256_xor_si256(m, _mm256_set1_epi8(static_cast<char>(0xFF)));
+  const __m256i ds = _mm256_xor_si256(d, bias), ps = _mm256_xor_si256(p, bias);
+  const __m256i lo =
+      _mm256_maddubs_epi16(_mm256_unpacklo_epi8(m, inverse), _mm256_unpacklo_epi8(ps, ds));
+  const __m256i hi =
+      _mm256_maddubs_epi16(_mm256_unpackhi_epi8(m, inverse), _mm256_unpackhi_epi8(ps, ds));
+  const __m256i unbias = _mm256_set1_epi16(32640);
+  return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, unbias), 8),
+                             _mm256_srli_epi16(_mm256_add_epi16(hi, unbias), 8));
+}
+
+// n a whole number of 64-byte steps, as 800x600x3 is.
+__attribute__((target("avx2"))) void blend_in_place(uint8_t* d, const uint8_t* p, const uint8_t* m,
+                                                    size_t n) {
+  for (size_t i = 0; i + 64 <= n; i += 64) {
+    const __m256i x = blend(load(d + i), load(p + i), load(m + i));
+    const __m256i y = blend(load(d + i + 32), load(p + i + 32), load(m + i + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), x);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 32), y);
+  }
+}
+
+void InPlaceMaskBlendPass(benchmark::State& state) {
+  Pictures& p = pictures();
+  for (auto _ : state) {
+    blend_in_place(p.out.data(), p.b.data(), p.mask.data(), p.a.size_bytes());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(InPlaceMaskBlendPass);
+
+// The floor is only a floor if it does the work: its bytes against the formula.
+bool blend_pass_is_exact() {
+  std::mt19937 rng(7);
+  std::vector<uint8_t> d(4096), p(4096), m(4096);
+  for (size_t i = 0; i < d.size(); ++i) d[i] = rng(), p[i] = rng(), m[i] = rng();
+  m[0] = 0, m[1] = 255, d[1] = 0, p[1] = 255, d[2] = 255, p[2] = 0, m[2] = 0;
+  std::vector<uint8_t> out = d;
+  blend_in_place(out.data(), p.data(), m.data(), out.size());
+  for (size_t i = 0; i < d.size(); ++i)
+    if (out[i] != ((d[i] * (255u - m[i]) + p[i] * m[i]) >> 8)) return false;
+  return true;
+}
+
 // The two-input pass over the 80x60 tiles the tile crossfade works on, one tile
 // after another: the same bytes in the same short, scattered rows.
 void TileTwoInputPass(benchmark::State& state) {
@@ -158,6 +232,9 @@ struct Entry {
   Kernel run;
   // The pass that moves the same amount of data and does nothing else.
   const char* data_reference;
+  // For the masked draws: the pass that also blends every byte.
+  const char* blend_reference = nullptr;
+  MaskKind mask = MaskKind::sprite;
 };
 
 const std::vector<Entry>& kernels() {
@@ -201,31 +278,46 @@ const std::vector<Entry>& kernels() {
       {"SubtractConstant",
        [](Pictures& p, const RowKernels& k) { mmx::subtract_constant(p.a, p.out, 40, k); },
        "Memcpy"},
-      {"SeparateMaskDraw",
-       [](Pictures& p, const RowKernels& k) {
-         mmx::separate_mask_draw(p.out, p.b, p.mask, 0, 0, k);
-       },
-       "InPlaceThreeInputPass"},
-      {"SideBySideDraw",
-       [](Pictures& p, const RowKernels& k) { mmx::side_by_side_draw(p.out, 0, p.wide, 0, k); },
-       "InPlaceThreeInputPass"},
-      {"StackedDraw",
-       [](Pictures& p, const RowKernels& k) { mmx::stacked_draw(p.out, 0, p.tall, 0, k); },
-       "InPlaceThreeInputPass"},
   };
-  return list;
+  static const std::vector<Entry> all = [] {
+    std::vector<Entry> l = list;
+    // The masked draws over the sprite mask (the plain name), then over one
+    // kind of mask at a time.
+    const std::pair<const char*, MaskKind> kinds[] = {{"", MaskKind::sprite},
+                                                      {"/clear", MaskKind::clear},
+                                                      {"/opaque", MaskKind::opaque},
+                                                      {"/soft", MaskKind::soft}};
+    for (const auto& [suffix, kind] : kinds) {
+      const std::string s = suffix;
+      l.push_back({"SeparateMaskDraw" + s,
+                   [](Pictures& p, const RowKernels& k) {
+                     mmx::separate_mask_draw(p.out, p.b, p.mask, 0, 0, k);
+                   },
+                   "InPlaceThreeInputPass", "InPlaceMaskBlendPass", kind});
+      l.push_back({"SideBySideDraw" + s,
+                   [](Pictures& p, const RowKernels& k) {
+                     mmx::side_by_side_draw(p.out, 0, p.wide, 0, k);
+                   },
+                   "InPlaceThreeInputPass", "InPlaceMaskBlendPass", kind});
+      l.push_back({"StackedDraw" + s,
+                   [](Pictures& p, const RowKernels& k) { mmx::stacked_draw(p.out, 0, p.tall, 0, k); },
+                   "InPlaceThreeInputPass", "InPlaceMaskBlendPass", kind});
+    }
+    return l;
+  }();
+  return all;
 }
 
 const std::vector<const RowKernels*> forms = {&mmx::reference_kernels(), &mmx::sse2_kernels(),
                                               &mmx::avx2_kernels()};
 
 void register_kernels() {
-  for (const auto& [name, run, reference] : kernels())
+  for (const auto& [name, run, reference, blend_reference, mask] : kernels())
     for (const RowKernels* k : forms) {
       if (k == &mmx::avx2_kernels() && !mmx::has_avx2()) continue;
       benchmark::RegisterBenchmark((name + "/" + k->name).c_str(),
-                                   [run = run, k](benchmark::State& state) {
-                                     Pictures& p = pictures();
+                                   [run = run, k, mask = mask](benchmark::State& state) {
+                                     Pictures& p = pictures(mask);
                                      for (auto _ : state) {
                                        run(p, *k);
                                        benchmark::ClobberMemory();
@@ -254,19 +346,24 @@ BENCHMARK(PresentFrame);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!blend_pass_is_exact()) {
+    std::fprintf(stderr, "InPlaceMaskBlendPass does not give the blend's bytes\n");
+    return 1;
+  }
   register_kernels();
   std::printf("fast form: %s\n", mmx::kernels().name);
   std::vector<std::pair<std::string, std::string>> pairs;
-  for (const auto& [name, run, reference] : kernels())
+  for (const auto& [name, run, reference, blend_reference, mask] : kernels())
     for (const RowKernels* k : forms) pairs.emplace_back(name + "/" + k->name, "Memcpy");
   pairs.emplace_back("PresentFrame", "Memcpy");
   pairs.emplace_back("TwoInputPass", "Memcpy");
   pairs.emplace_back("ThreeInputPass", "Memcpy");
   pairs.emplace_back("InPlaceThreeInputPass", "Memcpy");
+  pairs.emplace_back("InPlaceMaskBlendPass", "InPlaceThreeInputPass");
   pairs.emplace_back("TileTwoInputPass", "TwoInputPass");
   auto ns = vestra::bench::run_repeated_with_ratios(argc, argv, 5, pairs);
   // Beside the pass that moves the same data: how much the arithmetic adds.
-  for (const auto& [name, run, reference] : kernels())
+  for (const auto& [name, run, reference, blend_reference, mask] : kernels())
     for (const RowKernels* k : forms) {
       const std::string full = name + "/" + k->name;
       auto print = [&](const std::string& ref) {
@@ -275,6 +372,7 @@ int main(int argc, char** argv) {
                       ns[full] / ns[ref], ns[full + "#fastest"] / ns[ref + "#fastest"]);
       };
       print(reference);
+      if (blend_reference) print(blend_reference);
       if (name == "TileCrossfade") print("TileTwoInputPass");
     }
 }
