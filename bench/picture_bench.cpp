@@ -14,6 +14,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "archive/jpeg_picture.h"
 #include "archive/packed_picture.h"
@@ -174,6 +175,96 @@ void FreshTarget(benchmark::State& state) {
 }
 BENCHMARK(FreshTarget);
 
+// The copies the stream asks for, read from it once beforehand: each literal
+// run of a group (literals one after another in the stream, no control byte
+// between them) and each match, with its length and where its bytes come from.
+struct Copy {
+  uint32_t from;  // offset in the stream for a literal run, distance back for a match
+  uint32_t length;
+  bool match;
+};
+
+std::vector<Copy> stream_copies(std::span<const uint8_t> in, size_t out_size) {
+  std::vector<Copy> copies;
+  size_t ip = 0, op = 0;
+  while (op < out_size && ip < in.size()) {
+    unsigned control = in[ip++];
+    bool run_open = false;  // the last copy is a literal run that this group may extend
+    for (int t = 0; t < 8 && op < out_size && ip < in.size(); ++t, control <<= 1) {
+      if (!(control & 0x80)) {
+        if (run_open) {
+          ++copies.back().length;
+        } else {
+          copies.push_back({static_cast<uint32_t>(ip), 1, false});
+          run_open = true;
+        }
+        ++ip, ++op;
+        continue;
+      }
+      const unsigned f = in[ip++];
+      uint32_t distance = 0, length = 0;
+      if (f < 0x80 && (f & 3) == 3) {
+        length = (f >> 2) + 9;
+        if (run_open) {
+          copies.back().length += length;  // its bytes follow the earlier literals'
+        } else {
+          copies.push_back({static_cast<uint32_t>(ip), length, false});
+          run_open = true;
+        }
+        ip += length, op += length;
+        continue;
+      }
+      run_open = false;
+      if (f < 0x80) {
+        distance = (f >> 2) + 1, length = (f & 3) + 2;
+      } else if (!(f & 0x40)) {
+        const unsigned g = in[ip++];
+        distance = ((f & 0x3F) << 4) + (g >> 4) + 1, length = (g & 0x0F) + 3;
+      } else {
+        const unsigned g = in[ip], h = in[ip + 1];
+        ip += 2;
+        distance = ((f & 0x3F) << 8) + g + 1;
+        length = h == 0xFF ? 4096 : h == 0xFE ? 1024 : h == 0xFD ? 256 : h + 3;
+      }
+      copies.push_back({distance, length, true});
+      op += length;
+    }
+  }
+  return copies;
+}
+
+// The bytes the stream's copies move, moved in bulk into a fresh target: its
+// literal bytes from the stream in one piece, then its match bytes from the
+// output 4 KB behind, 4 KB at a time, as a decoder reads matches from what it
+// has just written. The same bytes and pages as the decode, none of its pieces.
+void PackedBulkCopies(benchmark::State& state) {
+  const Encoded& e = encoded();
+  const uint8_t* stream = e.packed.data() + kPackedHeaderSize;
+  const std::vector<Copy> copies =
+      stream_copies({stream, e.packed.size() - kPackedHeaderSize}, e.picture.size_bytes());
+  size_t literal_bytes = 0, match_bytes = 0;
+  for (const Copy& c : copies) (c.match ? match_bytes : literal_bytes) += c.length;
+  const size_t size = e.picture.size_bytes();
+  // The picture is made by the stream's copies and nothing else; a long last
+  // match may reach past its end.
+  if (literal_bytes + match_bytes < size || literal_bytes < 4096) {
+    state.SkipWithError("the stream's copies do not fill the picture");
+    return;
+  }
+  for (auto _ : state) {
+    Surface target(800, 600);
+    uint8_t* const base = target.data();
+    std::memcpy(base, stream, literal_bytes);
+    for (size_t op = literal_bytes; op < size; op += 4096)
+      std::memcpy(base + op, base + op - 4096, std::min<size_t>(4096, size - op));
+    benchmark::DoNotOptimize(target.data());
+  }
+  state.counters["literal_bytes"] = static_cast<double>(literal_bytes);
+  state.counters["match_bytes"] = static_cast<double>(match_bytes);
+  state.counters["copies"] = static_cast<double>(copies.size());
+}
+BENCHMARK(PackedBulkCopies);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,4 +283,15 @@ int main(int argc, char** argv) {
   if (ns.count("PackedDecode") && floor("") > 0 && floor("#fastest") > 0)
     std::printf("PackedDecode/vs_floor ratio=%.3f fastest_ratio=%.3f\n", ns["PackedDecode"] / floor(""),
                 ns["PackedDecode#fastest"] / floor("#fastest"));
+  // Beside the floor that also moves the bytes of the stream's copies: the
+  // walk, the delta stage and the copies' bytes moved in bulk into a fresh target.
+  auto copy_floor = [&](const char* kind) {
+    return ns[std::string("PackedTokenWalk") + kind] + ns[std::string("PackedDeltaStage") + kind] +
+           ns[std::string("PackedBulkCopies") + kind];
+  };
+  if (ns.count("PackedDecode") && ns.count("PackedBulkCopies") && copy_floor("") > 0 &&
+      copy_floor("#fastest") > 0)
+    std::printf("PackedDecode/vs_copy_floor ratio=%.3f fastest_ratio=%.3f\n",
+                ns["PackedDecode"] / copy_floor(""),
+                ns["PackedDecode#fastest"] / copy_floor("#fastest"));
 }
