@@ -28,7 +28,12 @@ namespace fs = std::filesystem;
 long last_processor_us = 0;
 
 // Runs a program to its end with its output thrown away; its exit status.
-int run(std::vector<std::string> args) {
+// `extra_env` ("NAME=value") is put before the bench's own environment.
+int run(std::vector<std::string> args, std::vector<std::string> extra_env = {}) {
+  std::vector<char*> envp;
+  for (auto& e : extra_env) envp.push_back(e.data());
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -39,7 +44,7 @@ int run(std::vector<std::string> args) {
   pid_t pid = -1;
   int status = -1;
   rusage use{};
-  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0)
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0)
     wait4(pid, &status, 0, &use);
   last_processor_us = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000000L + use.ru_utime.tv_usec +
                       use.ru_stime.tv_usec;
@@ -73,15 +78,36 @@ void ReferenceStartWithFonts(benchmark::State& state) {
 }
 BENCHMARK(ReferenceStartWithFonts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Every start after the first: the faces come from what the last start kept in
+// the cache folder (one start before the timing fills it).
 void DemoFirstDump(benchmark::State& state) {
   Scratch s;
+  const std::vector<std::string> cache = {"XDG_CACHE_HOME=" + (s.dir / "cache").string()};
+  run({VESTRA_BIN, "--headless", "--input", (s.dir / "first.in").string(), VESTRA_DEMO_GAME}, cache);
   for (auto _ : state) {
-    run({VESTRA_BIN, "--headless", "--input", (s.dir / "first.in").string(), VESTRA_DEMO_GAME});
+    run({VESTRA_BIN, "--headless", "--input", (s.dir / "first.in").string(), VESTRA_DEMO_GAME},
+        cache);
     if (!fs::exists(s.dir / "first.json")) state.SkipWithError("no dump written");
     fs::remove(s.dir / "first.json");
   }
 }
 BENCHMARK(DemoFirstDump)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The first start after the fonts or their configuration changed: the faces
+// the engine keeps from its last start are not there, so it looks them up.
+void DemoFirstDumpLookingUpFaces(benchmark::State& state) {
+  Scratch s;
+  const fs::path cache = s.dir / "cache";
+  for (auto _ : state) {
+    std::error_code ec;
+    fs::remove_all(cache, ec);
+    run({VESTRA_BIN, "--headless", "--input", (s.dir / "first.in").string(), VESTRA_DEMO_GAME},
+        {"XDG_CACHE_HOME=" + cache.string()});
+    if (!fs::exists(s.dir / "first.json")) state.SkipWithError("no dump written");
+    fs::remove(s.dir / "first.json");
+  }
+}
+BENCHMARK(DemoFirstDumpLookingUpFaces)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -90,17 +116,22 @@ int main(int argc, char** argv) {
       argc, argv, 9,
       {{"DemoFirstDump/real_time", "ReferenceStart/real_time"},
        {"DemoFirstDump/real_time", "ReferenceStartWithFonts/real_time"},
+       {"DemoFirstDumpLookingUpFaces/real_time", "ReferenceStart/real_time"},
+       {"DemoFirstDumpLookingUpFaces/real_time", "ReferenceStartWithFonts/real_time"},
        {"ReferenceStartWithFonts/real_time", "ReferenceStart/real_time"}});
   // On a loaded machine a start waits its turn for a processor; the processor
   // time the two starts take, one after the other, does not.
   std::vector<long> demo, reference, with_fonts;
   Scratch s;
+  const std::vector<std::string> cache = {"XDG_CACHE_HOME=" + (s.dir / "cache").string()};
+  run({VESTRA_BIN, "--headless", "--input", (s.dir / "first.in").string(), VESTRA_DEMO_GAME}, cache);
   for (int i = 0; i < 21; ++i) {
     run({VESTRA_STARTUP_REFERENCE});
     reference.push_back(last_processor_us);
     run({VESTRA_STARTUP_FONT_REFERENCE});
     with_fonts.push_back(last_processor_us);
-    run({VESTRA_BIN, "--headless", "--input", (s.dir / "first.in").string(), VESTRA_DEMO_GAME});
+    run({VESTRA_BIN, "--headless", "--input", (s.dir / "first.in").string(), VESTRA_DEMO_GAME},
+        cache);
     demo.push_back(last_processor_us);
   }
   std::sort(demo.begin(), demo.end());

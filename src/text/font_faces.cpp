@@ -7,7 +7,9 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "common/log.h"
 #include "common/sjis.h"
@@ -61,14 +63,23 @@ std::shared_ptr<FontLibrary> FontLibrary::acquire() {
     log("fonts: FreeType does not start");
     return nullptr;
   }
-  if (!FcInit()) log("fonts: fontconfig does not start; only named font files are found");
   current_library() = lib;
   return lib;
 }
 
+bool FontLibrary::start_fontconfig() {
+  if (!fontconfig_tried_) {
+    fontconfig_tried_ = true;
+    fontconfig_started_ = FcInit();
+    if (!fontconfig_started_)
+      log("fonts: fontconfig does not start; only named font files are found");
+  }
+  return fontconfig_started_;
+}
+
 FontLibrary::~FontLibrary() {
   if (ft_) FT_Done_FreeType(ft_);
-  FcFini();
+  if (fontconfig_started_) FcFini();
 }
 
 FaceKind kind_of_face_name(std::string_view utf8_name) {
@@ -77,10 +88,38 @@ FaceKind kind_of_face_name(std::string_view utf8_name) {
   return FaceKind::gothic;
 }
 
-FaceChain::FaceChain(std::string_view sjis_name, bool bold)
-    : lib_(FontLibrary::acquire()), bold_(bold) {
-  if (!lib_) return;
-  const std::string name = sjis::to_utf8(sjis_name);
+namespace {
+
+// Adds a face unless it is already in the list; false when it is not added.
+bool add_face(FaceLookup& lookup, FaceRecord f) {
+  const bool known = std::any_of(lookup.faces.begin(), lookup.faces.end(), [&](const FaceRecord& e) {
+    return e.file == f.file && e.index == f.index;
+  });
+  if (f.file.empty() || known) return false;
+  lookup.faces.push_back(std::move(f));
+  return true;
+}
+
+std::vector<CoveragePage> coverage_of(FcCharSet* cs) {
+  std::vector<CoveragePage> pages;
+  FcChar32 map[FC_CHARSET_MAP_SIZE];
+  FcChar32 next = 0;
+  for (FcChar32 base = FcCharSetFirstPage(cs, map, &next); base != FC_CHARSET_DONE;
+       base = FcCharSetNextPage(cs, map, &next)) {
+    CoveragePage p;
+    p.base = base;
+    std::copy(map, map + FC_CHARSET_MAP_SIZE, p.bits.begin());
+    pages.push_back(p);
+  }
+  std::sort(pages.begin(), pages.end(),
+            [](const CoveragePage& a, const CoveragePage& b) { return a.base < b.base; });
+  return pages;
+}
+
+// The named face when it is installed, then the installed faces for Japanese
+// of the same kind in fontconfig's order.
+FaceLookup look_up_faces(const std::string& name, bool bold) {
+  FaceLookup lookup;
   const int weight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
   const auto prepare = [&](FcPattern* p) {
     FcPatternAddInteger(p, FC_WEIGHT, weight);
@@ -101,10 +140,11 @@ FaceChain::FaceChain(std::string_view sjis_name, bool bold)
         if (family.empty()) break;
         if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(family.c_str()),
                                reinterpret_cast<const FcChar8*>(name.c_str())) == 0) {
-          int index = 0;
-          FcPatternGetInteger(m, FC_INDEX, 0, &index);
-          named_found_ =
-              add(pattern_string(m, FC_FILE), index, pattern_string(m, FC_FAMILY), nullptr);
+          FaceRecord f;
+          FcPatternGetInteger(m, FC_INDEX, 0, &f.index);
+          f.file = pattern_string(m, FC_FILE);
+          f.family = pattern_string(m, FC_FAMILY);
+          lookup.named_found = add_face(lookup, std::move(f));
           break;
         }
       }
@@ -121,50 +161,112 @@ FaceChain::FaceChain(std::string_view sjis_name, bool bold)
   FcResult result;
   if (FcFontSet* set = FcFontSort(nullptr, p, FcTrue, nullptr, &result)) {
     for (int i = 0; i < set->nfont; ++i) {
-      FcPattern* f = set->fonts[i];
+      FcPattern* font = set->fonts[i];
+      FaceRecord f;
       FcCharSet* cs = nullptr;
-      if (FcPatternGetCharSet(f, FC_CHARSET, 0, &cs) != FcResultMatch) cs = nullptr;
-      int index = 0;
-      FcPatternGetInteger(f, FC_INDEX, 0, &index);
-      add(pattern_string(f, FC_FILE), index, pattern_string(f, FC_FAMILY),
-          cs ? FcCharSetCopy(cs) : nullptr);
+      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &cs) == FcResultMatch && cs) {
+        f.has_coverage = true;
+        f.coverage = coverage_of(cs);
+      }
+      FcPatternGetInteger(font, FC_INDEX, 0, &f.index);
+      f.file = pattern_string(font, FC_FILE);
+      f.family = pattern_string(font, FC_FAMILY);
+      add_face(lookup, std::move(f));
     }
     FcFontSetDestroy(set);
   }
   FcPatternDestroy(p);
+  return lookup;
+}
+
+// Every file and folder whose change could change the faces chosen: what
+// fontconfig read its configuration and fonts from, the places it would read
+// them from were they there, and the chosen font files.
+std::vector<std::string> watched_files(const FaceLookup& lookup) {
+  std::vector<std::string> out;
+  const auto take = [&](FcStrList* list) {
+    if (!list) return;
+    while (FcChar8* s = FcStrListNext(list)) out.emplace_back(reinterpret_cast<const char*>(s));
+    FcStrListDone(list);
+  };
+  take(FcConfigGetConfigFiles(nullptr));
+  take(FcConfigGetConfigDirs(nullptr));
+  take(FcConfigGetFontDirs(nullptr));
+  take(FcConfigGetCacheDirs(nullptr));
+  out.emplace_back("/etc/fonts");
+  out.emplace_back("/etc/fonts/fonts.conf");
+  out.emplace_back("/etc/fonts/conf.d");
+  out.emplace_back("/etc/fonts/local.conf");
+  const auto env_path = [](const char* name) -> std::string {
+    const char* v = std::getenv(name);
+    return v && *v == '/' ? std::string(v) : std::string();
+  };
+  if (std::string f = env_path("FONTCONFIG_FILE"); !f.empty()) out.push_back(f);
+  const std::string home = env_path("HOME");
+  std::string config = env_path("XDG_CONFIG_HOME");
+  if (config.empty() && !home.empty()) config = home + "/.config";
+  std::string data = env_path("XDG_DATA_HOME");
+  if (data.empty() && !home.empty()) data = home + "/.local/share";
+  std::string cache = env_path("XDG_CACHE_HOME");
+  if (cache.empty() && !home.empty()) cache = home + "/.cache";
+  if (!config.empty())
+    for (const char* f : {"/fontconfig", "/fontconfig/fonts.conf", "/fontconfig/conf.d"})
+      out.push_back(config + f);
+  if (!data.empty()) out.push_back(data + "/fonts");
+  if (!cache.empty()) out.push_back(cache + "/fontconfig");
+  if (!home.empty())
+    for (const char* f : {"/.fonts.conf", "/.fonts.conf.d", "/.fonts"}) out.push_back(home + f);
+  for (const auto& f : lookup.faces) out.push_back(f.file);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace
+
+FaceChain::FaceChain(std::string_view sjis_name, bool bold)
+    : lib_(FontLibrary::acquire()), bold_(bold) {
+  if (!lib_) return;
+  const std::string name = sjis::to_utf8(sjis_name);
+  // Starting fontconfig and sorting its faces is most of a start's time; the
+  // choice of the last start is taken while nothing it came from has changed.
+  const std::string key = face_cache_key(name, bold);
+  const std::filesystem::path folder = face_cache_folder();
+  const std::filesystem::path file = folder.empty() ? folder : face_cache_file(folder, key);
+  std::optional<FaceLookup> lookup;
+  if (!file.empty()) lookup = read_face_cache(file, key);
+  from_cache_ = lookup.has_value();
+  if (!lookup) {
+    const bool started = lib_->start_fontconfig();
+    lookup = look_up_faces(name, bold);
+    if (started && !file.empty()) write_face_cache(file, key, *lookup, watched_files(*lookup));
+  }
+  named_found_ = lookup->named_found;
+  for (auto& f : lookup->faces) {
+    Entry e;
+    e.record = std::move(f);
+    entries_.push_back(std::move(e));
+  }
   if (entries_.empty()) log("fonts: no face for \"", name, "\"; text is not drawn");
 }
 
 FaceChain::~FaceChain() {
-  for (auto& e : entries_) {
+  for (auto& e : entries_)
     if (e.face) FT_Done_Face(e.face);
-    if (e.charset) FcCharSetDestroy(static_cast<FcCharSet*>(e.charset));
-  }
 }
 
-bool FaceChain::add(const std::string& file, int index, const std::string& family, void* charset) {
-  const bool known = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-    return e.file == file && e.index == index;
-  });
-  if (file.empty() || known) {
-    if (charset) FcCharSetDestroy(static_cast<FcCharSet*>(charset));
-    return false;
-  }
-  Entry e;
-  e.file = file;
-  e.family = family;
-  e.index = index;
-  e.charset = charset;
-  entries_.push_back(std::move(e));
-  return true;
+std::vector<FaceRecord> FaceChain::faces() const {
+  std::vector<FaceRecord> out;
+  for (const auto& e : entries_) out.push_back(e.record);
+  return out;
 }
 
 FT_Face FaceChain::load(Entry& e) {
   if (!e.tried) {
     e.tried = true;
-    if (FT_New_Face(lib_->ft(), e.file.c_str(), e.index, &e.face) != 0) {
+    if (FT_New_Face(lib_->ft(), e.record.file.c_str(), e.record.index, &e.face) != 0) {
       e.face = nullptr;
-      log("fonts: cannot open ", e.file);
+      log("fonts: cannot open ", e.record.file);
     } else if (!FT_IS_SCALABLE(e.face)) {
       FT_Done_Face(e.face);
       e.face = nullptr;
@@ -175,7 +277,7 @@ FT_Face FaceChain::load(Entry& e) {
 
 FaceChain::Entry* FaceChain::entry_for(char32_t c, unsigned& glyph_index) {
   for (auto& e : entries_) {
-    if (e.charset && !FcCharSetHasChar(static_cast<FcCharSet*>(e.charset), c)) continue;
+    if (e.record.has_coverage && !covers(e.record.coverage, c)) continue;
     FT_Face face = load(e);
     if (!face) continue;
     glyph_index = FT_Get_Char_Index(face, c);
@@ -185,16 +287,16 @@ FaceChain::Entry* FaceChain::entry_for(char32_t c, unsigned& glyph_index) {
 }
 
 std::string FaceChain::primary_family() const {
-  return entries_.empty() ? std::string() : entries_[0].family;
+  return entries_.empty() ? std::string() : entries_[0].record.family;
 }
 std::string FaceChain::primary_file() const {
-  return entries_.empty() ? std::string() : entries_[0].file;
+  return entries_.empty() ? std::string() : entries_[0].record.file;
 }
 
 std::string FaceChain::family_for(char32_t c) {
   unsigned index = 0;
   Entry* e = entry_for(c, index);
-  return e ? e->family : std::string();
+  return e ? e->record.family : std::string();
 }
 
 int FaceChain::ascent(int ppem) {

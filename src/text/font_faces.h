@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/face_cache.h"
+
 namespace vestra::font {
 
 // FreeType and fontconfig for the whole process, shut down when the last face
@@ -24,10 +26,14 @@ class FontLibrary {
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
   FT_Library ft() const { return ft_; }
+  // fontconfig is started only when faces are looked up; false when it cannot
+  // start.
+  bool start_fontconfig();
 
  private:
   FontLibrary() = default;
   FT_Library ft_ = nullptr;
+  bool fontconfig_tried_ = false, fontconfig_started_ = false;
 };
 
 // Windows faces whose names hold "明朝" or "Mincho" are serif; all others are
@@ -63,6 +69,10 @@ class FaceChain {
   std::string family_for(char32_t c);
   // File of the face that heads the chain.
   std::string primary_file() const;
+  // The faces in the order they are asked for a character.
+  std::vector<FaceRecord> faces() const;
+  // True when the faces came from the cache of an earlier lookup.
+  bool from_cache() const { return from_cache_; }
 
   // Ascent of the chain's first face at `ppem` pixels per em, as the system
   // reports a font's ascent (the OS/2 Windows ascent when the face has one).
@@ -77,21 +87,19 @@ class FaceChain {
 
  private:
   struct Entry {
-    std::string file, family;
-    int index = 0;
-    void* charset = nullptr;  // FcCharSet*, nothing for the named face
+    FaceRecord record;  // no coverage for the named face
     FT_Face face = nullptr;
     bool tried = false;
     int ppem = 0;
   };
   FT_Face load(Entry& e);
   Entry* entry_for(char32_t c, unsigned& glyph_index);
-  bool add(const std::string& file, int index, const std::string& family, void* charset);
 
   std::shared_ptr<FontLibrary> lib_;
   std::vector<Entry> entries_;
   bool bold_ = false;
   bool named_found_ = false;
+  bool from_cache_ = false;
 };
 
 }  // namespace vestra::font
