@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/engine.h"
+#include "support/desktop_steps.h"
 #include "support/game_builder.h"
 #include "support/test_support.h"
 
@@ -29,24 +30,6 @@ enum Outcome {
   kStickNotTaken,
   kUnplugKeptItHeld,
 };
-
-// The engine on the real desktop, stepped until `done` holds or ninety seconds
-// pass (a loaded machine may be slow to bring the window up).
-template <typename F>
-bool run_until(TForm1& engine, F done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (!done() && std::chrono::steady_clock::now() < end && !engine.closed()) {
-    engine.process_messages();
-    engine.AppIdle();
-  }
-  return done();
-}
-
-bool page_shows(const TForm1& engine, std::string_view utf8) {
-  for (const auto& line : engine.text.lines())
-    if (line.find(sjis::lit(std::string(utf8).c_str())) != std::string::npos) return true;
-  return false;
-}
 
 // In a process of its own: SDL's state is the process's, and the X and GL
 // libraries keep memory to its end, which the leak check would count.

@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/engine.h"
+#include "support/desktop_steps.h"
 #include "support/game_builder.h"
 #include "support/test_support.h"
 
@@ -29,23 +30,6 @@ const GameSources kGame = {{"vs_data",
                             {{"_config", "TITLE:controls\nGAME_ID:controls\nMAKER_REG:Software\\VestraControls\n"
                                          "MOJI_MAX_X:30\nMOJI_MAX_Y:4\n"},
                              {"main", "*gra S00G\n一頁目\n\\\n二頁目\n\\\n三頁目\n\\\n"}}}};
-
-// The engine stepped until `done` holds or ninety seconds pass.
-template <typename F>
-bool run_until(TForm1& engine, F done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (!done() && std::chrono::steady_clock::now() < end && !engine.closed()) {
-    engine.process_messages();
-    engine.AppIdle();
-  }
-  return done();
-}
-
-bool page_shows(const TForm1& engine, std::string_view utf8) {
-  for (const auto& line : engine.text.lines())
-    if (line.find(sjis::lit(std::string(utf8).c_str())) != std::string::npos) return true;
-  return false;
-}
 
 // The game's window on the test's own connection to the X server, and the
 // engine on the platform, in a process of its own: SDL's state is the
