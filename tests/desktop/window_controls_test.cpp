@@ -226,9 +226,18 @@ TEST(DesktopControls, ThePointerHidesAtRestInFullScreen) {
     e.dispatch(full);
     if (!run_until(e, [&] { return !shown(); })) return 13;
     // Moved, it comes back; at rest again, it goes no sooner than two seconds
-    // after the move.
+    // after the move. The move is made from where the pointer is on the
+    // screen, not to a place in the window, which a loaded X server may still
+    // be bringing to the size of the screen.
     const uint32_t before_move = SDL_GetTicks();
-    if (!move_pointer(p, 300, 200)) return 14;
+    Window root, under;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(p.d, DefaultRootWindow(p.d), &root, &under, &rx, &ry, &wx, &wy, &mask))
+      return 14;
+    XTestFakeMotionEvent(p.d, -1, rx > 100 ? rx - 37 : rx + 37, ry > 100 ? ry - 23 : ry + 23,
+                         CurrentTime);
+    XSync(p.d, False);
     if (!run_until(e, shown)) return 15;
     if (!run_until(e, [&] { return !shown(); })) return 16;
     if (SDL_GetTicks() - before_move < 2000) return 17;
