@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "headless_engine.h"
+#include "quiet_run.h"
 #include "sound/mixer.h"
 #include "text/glyph_renderer.h"
 
@@ -48,22 +49,8 @@ std::string played_input() {
 
 // Peak resident kilobytes of a program run to its end, output thrown away.
 long peak_kb(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  long kb = -1;
-  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    rusage use{};
-    if (wait4(pid, &status, 0, &use) == pid) kb = use.ru_maxrss;
-  }
-  posix_spawn_file_actions_destroy(&files);
-  return kb;
+  const QuietRun r = quiet_run(std::move(args));
+  return r.status == -1 ? -1 : r.use.ru_maxrss;
 }
 
 long median(std::vector<long> v) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "quiet_run.h"
 #include "ratio_report.h"
 
 extern char** environ;
@@ -30,26 +31,10 @@ long last_processor_us = 0;
 // Runs a program to its end with its output thrown away; its exit status.
 // `extra_env` ("NAME=value") is put before the bench's own environment.
 int run(std::vector<std::string> args, std::vector<std::string> extra_env = {}) {
-  std::vector<char*> envp;
-  for (auto& e : extra_env) envp.push_back(e.data());
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(nullptr);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  int status = -1;
-  rusage use{};
-  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0)
-    wait4(pid, &status, 0, &use);
-  last_processor_us = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000000L + use.ru_utime.tv_usec +
-                      use.ru_stime.tv_usec;
-  posix_spawn_file_actions_destroy(&files);
-  return status;
+  const QuietRun r = quiet_run(std::move(args), std::move(extra_env));
+  last_processor_us = (r.use.ru_utime.tv_sec + r.use.ru_stime.tv_sec) * 1000000L + r.use.ru_utime.tv_usec +
+                      r.use.ru_stime.tv_usec;
+  return r.status;
 }
 
 struct Scratch {

@@ -85,20 +85,8 @@ TEST(DesktopGamepad, AVirtualControllersButtonsAndStickReachTheEngine) {
   ASSERT_TRUE(build_game(dir / "game", {{"vs_data", {{"_config", "TITLE:pad\nGAME_ID:pad\nMAKER_REG:Software\\VestraPad\n"
                                                                 "MOJI_MAX_X:30\nMOJI_MAX_Y:4\n"},
                                                     {"main", "一頁目\n\\\n二頁目\n\\\n三頁目\n\\\n"}}}}));
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("DISPLAY", x.name().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // No window manager gives the window the focus; a controller's events
-    // would wait for it.
-    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-    const Outcome o = play(dir / "game", dir.path());
-    std::fflush(nullptr);
-    _exit(o);
-  }
-  int status = -1;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int status = play_in_child(x, [&] { return static_cast<int>(play(dir / "game", dir.path())); });
+  ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status)) << "the game ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), kPlayed) << "10 no window, 11 no first page, 12 no virtual controller, "
                                              "13 A, 14 Back, 15 the stick not taken, 16 a release lost";

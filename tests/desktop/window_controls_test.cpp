@@ -71,20 +71,8 @@ void in_child(const char* what, F play) {
   if (x.name().empty()) GTEST_SKIP() << "Xvfb is not available";
   TempDir dir;
   ASSERT_TRUE(build_game(dir / "game", kGame));
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("DISPLAY", x.name().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // No window manager gives the window the focus; a controller's events
-    // would wait for it.
-    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-    const int code = play(dir / "game", dir.path());
-    std::fflush(nullptr);
-    _exit(code);
-  }
-  int status = -1;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int status = play_in_child(x, [&] { return play(dir / "game", dir.path()); });
+  ASSERT_NE(status, -1) << what;
   ASSERT_TRUE(WIFEXITED(status)) << what << ": ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << what;
 }

@@ -273,4 +273,23 @@ inline bool close_through_confirmation(Display* d, Window main, const std::files
   return exited;
 }
 
+// Runs `play` in a child process whose display is `x` (with no sound and, as
+// no window manager gives the window the focus, with a controller's events
+// taken in the background); the child's wait status, -1 when it could not fork.
+template <typename F>
+int play_in_child(const XServer& x, F play) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    setenv("DISPLAY", x.name().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    const int code = play();
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  int status = -1;
+  return waitpid(child, &status, 0) == child ? status : -1;
+}
+
 }  // namespace vestra::test
