@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -87,7 +88,6 @@ Rgb palette_colour(int number, uint32_t current) {
 GlyphRenderer::GlyphRenderer(const GlyphSettings& settings, const Surface& gaiji,
                              std::function<uint32_t()> current_text_colour)
     : settings_(settings),
-      faces_(std::make_unique<FaceChain>(settings.font_name, settings.bold)),
       current_text_colour_(std::move(current_text_colour)) {
   const int w = std::min(gaiji.width(), kGaijiSize), h = std::min(gaiji.height(), kGaijiSize);
   for (int y = 0; y < h; ++y)
@@ -100,10 +100,17 @@ GlyphRenderer::GlyphRenderer(const GlyphSettings& settings, const Surface& gaiji
   SelectTextColour(0);
 }
 
+FaceChain& GlyphRenderer::faces() {
+  if (!faces_) faces_ = std::make_unique<FaceChain>(settings_.font_name, settings_.bold);
+  return *faces_;
+}
+
 void GlyphRenderer::set_font(std::string_view sjis_name, bool bold) {
+  // What the cache holds was drawn with the face before.
+  fill_cache();
   settings_.font_name = std::string(sjis_name);
   settings_.bold = bold;
-  faces_ = std::make_unique<FaceChain>(sjis_name, bold);
+  faces_.reset();
   ascent_ppem_ = -1;
 }
 
@@ -116,7 +123,7 @@ int GlyphRenderer::pixels_per_em() const {
 int GlyphRenderer::ascent() {
   const int ppem = pixels_per_em();
   if (ppem != ascent_ppem_) {
-    ascent_ = faces_->ascent(ppem);
+    ascent_ = faces().ascent(ppem);
     ascent_ppem_ = ppem;
   }
   return ascent_;
@@ -126,9 +133,17 @@ void GlyphRenderer::RebuildGlyphCache() {
   for (uint16_t c : codes_) slot_[c] = 0;
   codes_.clear();
   masks_.clear();
+  unfilled_size_ = settings_.font_size;
+}
+
+void GlyphRenderer::fill_cache() {
+  if (!unfilled_size_) return;
+  const int size = std::exchange(settings_.font_size, *unfilled_size_);
+  unfilled_size_.reset();
   std::vector<uint16_t> codes = preloaded_codes();
   codes.insert(codes.begin(), kGaijiCode);
   for (uint16_t c : codes) glyph(c);
+  settings_.font_size = size;
 }
 
 bool GlyphRenderer::render(uint16_t code, Glyph& out) {
@@ -144,7 +159,7 @@ bool GlyphRenderer::render(uint16_t code, Glyph& out) {
   const char32_t u = unicode_of(code);
   if (u == 0) return false;
   const int ppem = pixels_per_em();
-  const auto g = faces_->render(u, ppem);
+  const auto g = faces().render(u, ppem);
   if (!g) return false;
   // The system's outline buffer: rows padded to 4 bytes; empty or too large
   // outlines are refused.
@@ -166,6 +181,7 @@ bool GlyphRenderer::render(uint16_t code, Glyph& out) {
 }
 
 const Glyph& GlyphRenderer::glyph(uint16_t code) {
+  fill_cache();
   if (const uint16_t s = slot_[code]) return *masks_[s - 1u];
   if (!render(code, work_)) {
     work_.clear();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -94,7 +95,9 @@ class GlyphRenderer {
  public:
   // `InitGlyphRenderer`: the font, the cache with its preloaded set, and the
   // colour of number 0. `gaiji` is the picture "sys_gaiji" (may be empty);
-  // `current_text_colour` reads S037.
+  // `current_text_colour` reads S037. The faces are found, and the preloaded
+  // set drawn, when the first glyph is asked for: a run that shows no text
+  // never starts the font libraries.
   GlyphRenderer(const GlyphSettings& settings, const Surface& gaiji,
                 std::function<uint32_t()> current_text_colour);
 
@@ -105,16 +108,25 @@ class GlyphRenderer {
   void set_antialias(int value) { settings_.antialias = value; }
   void set_pitch_x(int pitch) { settings_.pitch_x = pitch; }
   const GlyphSettings& settings() const { return settings_; }
-  FaceChain& faces() { return *faces_; }
+  FaceChain& faces();
 
   void RebuildGlyphCache();
 
   // The mask of a code: from the cache, else rendered (and cached while there
   // is room). The reference is valid until the next call that renders.
   const Glyph& glyph(uint16_t code);
-  bool cached(uint16_t code) const { return slot_[code] != 0; }
-  int cache_size() const { return static_cast<int>(codes_.size()); }
-  const std::vector<uint16_t>& cache_codes() const { return codes_; }
+  bool cached(uint16_t code) {
+    fill_cache();
+    return slot_[code] != 0;
+  }
+  int cache_size() {
+    fill_cache();
+    return static_cast<int>(codes_.size());
+  }
+  const std::vector<uint16_t>& cache_codes() {
+    fill_cache();
+    return codes_;
+  }
   // Font ascent and pixels per em at the current size.
   int ascent();
   int pixels_per_em() const;
@@ -135,15 +147,19 @@ class GlyphRenderer {
 
  private:
   bool render(uint16_t code, Glyph& out);
+  // Draws the preloaded set the last build of the cache left to draw, at the
+  // size the cache was built at.
+  void fill_cache();
   void build_shadow();
   void draw_run(std::string_view text, int x0, int pitch, bool centred, Surface& target, int colour,
                 int y);
 
   GlyphSettings settings_;
-  std::unique_ptr<FaceChain> faces_;
+  std::unique_ptr<FaceChain> faces_;  // made on first use
   std::array<uint8_t, kGaijiSize * kGaijiSize> gaiji_{};
   std::function<uint32_t()> current_text_colour_;
 
+  std::optional<int> unfilled_size_;  // the font size of a build not yet drawn
   std::vector<uint16_t> codes_;  // insertion order
   std::vector<std::unique_ptr<Glyph>> masks_;
   std::vector<uint16_t> slot_ = std::vector<uint16_t>(65536, 0);  // 1 + index, 0 = not cached

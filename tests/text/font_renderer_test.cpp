@@ -449,6 +449,35 @@ TEST(GlyphCache, SizeChangeReachesOnlyGlyphsNotCached) {
   EXPECT_EQ(rebuilt.right - rebuilt.left, hollow.right - hollow.left);
 }
 
+// The preloaded set is drawn when the first glyph is asked for, but with the
+// face and size the cache was built with, as if it had been drawn then.
+TEST(GlyphCache, PreloadedSetKeepsTheFaceAndSizeItWasBuiltWith) {
+  const auto same = [](const Glyph& a, const Glyph& b) {
+    return std::equal(a.row(0), a.row(kCellHeight), b.row(0));
+  };
+  GlyphRenderer built(gothic_settings(), Surface(), [] { return 0xFFFFFFu; });
+  ASSERT_FALSE(built.faces().empty());
+  const Glyph a19 = built.glyph(0x82A0);  // あ, preloaded at 19 points
+  const Glyph square19 = built.glyph(0x81A1);  // ■, not preloaded
+  built.set_font_size(23);
+  const Glyph square23 = built.glyph(0x81A0);  // □, first drawn at 23 points
+  ASSERT_FALSE(same(a19, Glyph()));
+
+  GlyphRenderer later(gothic_settings(), Surface(), [] { return 0xFFFFFFu; });
+  later.set_font_size(23);  // before any glyph
+  EXPECT_TRUE(same(later.glyph(0x82A0), a19));
+  EXPECT_FALSE(same(later.glyph(0x81A1), square19));  // drawn now, at 23 points
+  EXPECT_TRUE(same(later.glyph(0x81A0), square23));
+
+  // A new face before any glyph: the cache still holds what the old face drew
+  // until it is built again.
+  GlyphRenderer changed(gothic_settings(), Surface(), [] { return 0xFFFFFFu; });
+  changed.set_font(sjis::lit("ＭＳ 明朝"), false);
+  EXPECT_TRUE(same(changed.glyph(0x82A0), a19));
+  changed.RebuildGlyphCache();
+  EXPECT_FALSE(same(changed.glyph(0x82A0), a19));
+}
+
 TEST(GlyphCache, OutlinesOfTwoThousandThreeHundredFourBytesAreRefused) {
   GlyphRenderer r(gothic_settings(), Surface(), [] { return 0xFFFFFFu; });
   ASSERT_FALSE(r.faces().empty());
