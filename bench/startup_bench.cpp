@@ -56,7 +56,8 @@ void ReferenceStart(benchmark::State& state) {
 }
 BENCHMARK(ReferenceStart)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same with the font lookup every start of the engine makes for its text.
+// The same with the font lookup the engine makes for its first text when it
+// has no faces kept from its last start.
 void ReferenceStartWithFonts(benchmark::State& state) {
   for (auto _ : state)
     if (run({VESTRA_STARTUP_FONT_REFERENCE}) != 0) state.SkipWithError("the reference failed");
@@ -79,7 +80,9 @@ void DemoFirstDump(benchmark::State& state) {
 BENCHMARK(DemoFirstDump)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The first start after the fonts or their configuration changed: the faces
-// the engine keeps from its last start are not there, so it looks them up.
+// the engine keeps from its last start are not there. They are looked up when
+// the first glyph is drawn, which the first dump of the demo does not need, so
+// this start stays as short as the one with the kept faces.
 void DemoFirstDumpLookingUpFaces(benchmark::State& state) {
   Scratch s;
   const fs::path cache = s.dir / "cache";
