@@ -2,7 +2,8 @@
 // a memcpy of one 800x600x3 surface measured in the same run; and presenting a
 // frame beside one surface copy. Two further references show what moving the
 // data alone costs when two or three surfaces are read for each one written,
-// and one what the masked draws' blend costs when every byte is blended.
+// and two (the AVX2 and the SSE2 forms) what the masked draws' blend costs
+// when every byte is blended.
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
@@ -175,15 +176,18 @@ __attribute__((target("avx2"))) inline __m256i blend(__m256i d, __m256i p, __m25
                              _mm256_srli_epi16(_mm256_add_epi16(hi, unbias), 8));
 }
 
-// n a whole number of 64-byte steps, as 800x600x3 is.
+// n a whole number of 32-byte steps, as 800x600x3 and a row of 800 pixels are.
 __attribute__((target("avx2"))) void blend_in_place(uint8_t* d, const uint8_t* p, const uint8_t* m,
                                                     size_t n) {
-  for (size_t i = 0; i + 64 <= n; i += 64) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
     const __m256i x = blend(load(d + i), load(p + i), load(m + i));
     const __m256i y = blend(load(d + i + 32), load(p + i + 32), load(m + i + 32));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), x);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 32), y);
   }
+  if (i < n)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), blend(load(d + i), load(p + i), load(m + i)));
 }
 
 void InPlaceMaskBlendPass(benchmark::State& state) {
@@ -195,14 +199,110 @@ void InPlaceMaskBlendPass(benchmark::State& state) {
 }
 BENCHMARK(InPlaceMaskBlendPass);
 
+// The same floor for the SSE2 forms, which have neither pmaddubsw (SSSE3) nor
+// 32-byte steps: 16 bytes a step, the even and odd bytes multiplied in place
+// as 16-bit lanes, as d + ((p - d) * m - d) >> 8. Unpacking the bytes to 16
+// bits and multiplying both products came out slower (1.05-1.06x).
+inline __m128i blend16(__m128i d, __m128i p, __m128i m) {
+  const __m128i lo = _mm_set1_epi16(0x00FF);
+  const __m128i de = _mm_and_si128(d, lo), dd = _mm_srli_epi16(d, 8);
+  const __m128i te = _mm_sub_epi16(
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(p, lo), de), _mm_and_si128(m, lo)), de);
+  const __m128i to = _mm_sub_epi16(
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(p, 8), dd), _mm_srli_epi16(m, 8)), dd);
+  return _mm_add_epi8(d, _mm_or_si128(_mm_srli_epi16(te, 8), _mm_andnot_si128(lo, to)));
+}
+
+inline __m128i load16(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// n a whole number of 16-byte steps.
+void blend_in_place_sse2(uint8_t* d, const uint8_t* p, const uint8_t* m, size_t n) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i w = blend16(load16(d + i), load16(p + i), load16(m + i));
+    const __m128i x = blend16(load16(d + i + 16), load16(p + i + 16), load16(m + i + 16));
+    const __m128i y = blend16(load16(d + i + 32), load16(p + i + 32), load16(m + i + 32));
+    const __m128i z = blend16(load16(d + i + 48), load16(p + i + 48), load16(m + i + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), x);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), y);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), z);
+  }
+  for (; i < n; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     blend16(load16(d + i), load16(p + i), load16(m + i)));
+}
+
+void InPlaceMaskBlendPassSse2(benchmark::State& state) {
+  Pictures& p = pictures();
+  for (auto _ : state) {
+    blend_in_place_sse2(p.out.data(), p.b.data(), p.mask.data(), p.a.size_bytes());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(InPlaceMaskBlendPassSse2);
+
+// The same blend, a row at a time, over the bytes where the side-by-side and
+// the stacked draws find them: the picture and its mask in one bitmap. The
+// two halves of a wide bitmap's rows cost the memory more than three surfaces
+// read straight through do, with the same arithmetic.
+using BlendPass = void (*)(uint8_t*, const uint8_t*, const uint8_t*, size_t);
+
+void blend_rows(BlendPass pass, Surface& dest, const Surface& bitmap, bool side_by_side) {
+  for (int y = 0; y < 600; ++y) {
+    const uint8_t* picture = bitmap.row(y);
+    const uint8_t* mask = side_by_side ? picture + 2400 : bitmap.row(y + 600);
+    pass(dest.row(y), picture, mask, 2400);
+  }
+}
+
+void SideBySideMaskBlendPass(benchmark::State& state) {
+  Pictures& p = pictures();
+  for (auto _ : state) {
+    blend_rows(blend_in_place, p.out, p.wide, true);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(SideBySideMaskBlendPass);
+
+void SideBySideMaskBlendPassSse2(benchmark::State& state) {
+  Pictures& p = pictures();
+  for (auto _ : state) {
+    blend_rows(blend_in_place_sse2, p.out, p.wide, true);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(SideBySideMaskBlendPassSse2);
+
+void StackedMaskBlendPass(benchmark::State& state) {
+  Pictures& p = pictures();
+  for (auto _ : state) {
+    blend_rows(blend_in_place, p.out, p.tall, false);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(StackedMaskBlendPass);
+
+void StackedMaskBlendPassSse2(benchmark::State& state) {
+  Pictures& p = pictures();
+  for (auto _ : state) {
+    blend_rows(blend_in_place_sse2, p.out, p.tall, false);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(StackedMaskBlendPassSse2);
+
 // The floor is only a floor if it does the work: its bytes against the formula.
-bool blend_pass_is_exact() {
+bool blend_pass_is_exact(BlendPass pass) {
   std::mt19937 rng(7);
-  std::vector<uint8_t> d(4096), p(4096), m(4096);
+  // 4064 bytes: whole 64-byte steps and the shorter steps after them.
+  std::vector<uint8_t> d(4064), p(4064), m(4064);
   for (size_t i = 0; i < d.size(); ++i) d[i] = rng(), p[i] = rng(), m[i] = rng();
   m[0] = 0, m[1] = 255, d[1] = 0, p[1] = 255, d[2] = 255, p[2] = 0, m[2] = 0;
   std::vector<uint8_t> out = d;
-  blend_in_place(out.data(), p.data(), m.data(), out.size());
+  pass(out.data(), p.data(), m.data(), out.size());
   for (size_t i = 0; i < d.size(); ++i)
     if (out[i] != ((d[i] * (255u - m[i]) + p[i] * m[i]) >> 8)) return false;
   return true;
@@ -235,6 +335,8 @@ struct Entry {
   // For the masked draws: the pass that also blends every byte.
   const char* blend_reference = nullptr;
   MaskKind mask = MaskKind::sprite;
+  // and the same over the bytes where the draw finds them, when they differ.
+  const char* layout_reference = nullptr;
 };
 
 const std::vector<Entry>& kernels() {
@@ -298,10 +400,10 @@ const std::vector<Entry>& kernels() {
                    [](Pictures& p, const RowKernels& k) {
                      mmx::side_by_side_draw(p.out, 0, p.wide, 0, k);
                    },
-                   "InPlaceThreeInputPass", "InPlaceMaskBlendPass", kind});
+                   "InPlaceThreeInputPass", "InPlaceMaskBlendPass", kind, "SideBySideMaskBlendPass"});
       l.push_back({"StackedDraw" + s,
                    [](Pictures& p, const RowKernels& k) { mmx::stacked_draw(p.out, 0, p.tall, 0, k); },
-                   "InPlaceThreeInputPass", "InPlaceMaskBlendPass", kind});
+                   "InPlaceThreeInputPass", "InPlaceMaskBlendPass", kind, "StackedMaskBlendPass"});
     }
     return l;
   }();
@@ -312,7 +414,7 @@ const std::vector<const RowKernels*> forms = {&mmx::reference_kernels(), &mmx::s
                                               &mmx::avx2_kernels()};
 
 void register_kernels() {
-  for (const auto& [name, run, reference, blend_reference, mask] : kernels())
+  for (const auto& [name, run, reference, blend_reference, mask, layout_reference] : kernels())
     for (const RowKernels* k : forms) {
       if (k == &mmx::avx2_kernels() && !mmx::has_avx2()) continue;
       benchmark::RegisterBenchmark((name + "/" + k->name).c_str(),
@@ -346,24 +448,29 @@ BENCHMARK(PresentFrame);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!blend_pass_is_exact()) {
+  if (!blend_pass_is_exact(blend_in_place) || !blend_pass_is_exact(blend_in_place_sse2)) {
     std::fprintf(stderr, "InPlaceMaskBlendPass does not give the blend's bytes\n");
     return 1;
   }
   register_kernels();
   std::printf("fast form: %s\n", mmx::kernels().name);
   std::vector<std::pair<std::string, std::string>> pairs;
-  for (const auto& [name, run, reference, blend_reference, mask] : kernels())
+  for (const auto& [name, run, reference, blend_reference, mask, layout_reference] : kernels())
     for (const RowKernels* k : forms) pairs.emplace_back(name + "/" + k->name, "Memcpy");
   pairs.emplace_back("PresentFrame", "Memcpy");
   pairs.emplace_back("TwoInputPass", "Memcpy");
   pairs.emplace_back("ThreeInputPass", "Memcpy");
   pairs.emplace_back("InPlaceThreeInputPass", "Memcpy");
   pairs.emplace_back("InPlaceMaskBlendPass", "InPlaceThreeInputPass");
+  pairs.emplace_back("InPlaceMaskBlendPassSse2", "InPlaceMaskBlendPass");
+  pairs.emplace_back("SideBySideMaskBlendPass", "InPlaceMaskBlendPass");
+  pairs.emplace_back("StackedMaskBlendPass", "InPlaceMaskBlendPass");
+  pairs.emplace_back("SideBySideMaskBlendPassSse2", "InPlaceMaskBlendPassSse2");
+  pairs.emplace_back("StackedMaskBlendPassSse2", "InPlaceMaskBlendPassSse2");
   pairs.emplace_back("TileTwoInputPass", "TwoInputPass");
   auto ns = vestra::bench::run_repeated_with_ratios(argc, argv, 5, pairs);
   // Beside the pass that moves the same data: how much the arithmetic adds.
-  for (const auto& [name, run, reference, blend_reference, mask] : kernels())
+  for (const auto& [name, run, reference, blend_reference, mask, layout_reference] : kernels())
     for (const RowKernels* k : forms) {
       const std::string full = name + "/" + k->name;
       auto print = [&](const std::string& ref) {
@@ -372,7 +479,12 @@ int main(int argc, char** argv) {
                       ns[full] / ns[ref], ns[full + "#fastest"] / ns[ref + "#fastest"]);
       };
       print(reference);
+      // The SSE2 forms beside the same blends in SSE2 as well.
+      const bool sse2 = k == &mmx::sse2_kernels();
       if (blend_reference) print(blend_reference);
+      if (blend_reference && sse2) print(std::string(blend_reference) + "Sse2");
+      if (layout_reference) print(layout_reference);
+      if (layout_reference && sse2) print(std::string(layout_reference) + "Sse2");
       if (name == "TileCrossfade") print("TileTwoInputPass");
     }
 }

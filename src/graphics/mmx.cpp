@@ -150,23 +150,68 @@ void sse2_masked(const uint8_t* a, const uint8_t* b, const uint8_t* m, size_t n,
       [&](size_t i, __m128i v) { store16(out + i, v); });
 }
 
+// The first 8 mask bytes of a run as one word: a cheap first look, on the
+// integer side, before the vector test that a run is opaque throughout.
+inline uint64_t first_group(const uint8_t* m) {
+  uint64_t v;
+  std::memcpy(&v, m, 8);
+  return v;
+}
+
 void sse2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* m, size_t groups,
                         uint8_t* out) {
   const size_t n = groups * 8;
   if (n < 16) return ref_masked_groups(a, b, m, groups, out);
-  const __m128i z = _mm_setzero_si128();
+  const __m128i z = _mm_setzero_si128(), ones = _mm_set1_epi8(static_cast<char>(0xFF));
   const bool in_place = out == a;
-  auto step = [&](size_t i) {
-    __m128i mv = load16(m + i), av = load16(a + i);
-    // All clear: a as it is, and in place nothing to store.
+  const size_t last = n - 16;
+  size_t i = 0;
+  // Eight steps (128 bytes) are looked at together, as the AVX2 form does.
+  for (; i + 128 <= last; i += 128) {
+    __m128i least = load16(m + i);
+#pragma GCC unroll 8
+    for (size_t j = 16; j < 128; j += 16) least = _mm_min_epu8(least, load16(m + i + j));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, z)) == 0) {
+      // No mask byte is 0, so no group is clear: every byte is the blend.
+      if (first_group(m + i) == ~uint64_t{0} &&
+          _mm_movemask_epi8(_mm_cmpeq_epi8(least, ones)) == 0xFFFF) {
+        // Opaque throughout: (a * 0 + b * 255) >> 8 is b less one, 0 staying 0.
+        const __m128i one = _mm_set1_epi8(1);
+#pragma GCC unroll 8
+        for (size_t j = i; j < i + 128; j += 16) store16(out + j, _mm_subs_epu8(load16(b + j), one));
+        continue;
+      }
+#pragma GCC unroll 8
+      for (size_t j = i; j < i + 128; j += 16)
+        store16(out + j, mask16(load16(a + j), load16(b + j), load16(m + j)));
+      continue;
+    }
+    __m128i any = load16(m + i);
+#pragma GCC unroll 8
+    for (size_t j = 16; j < 128; j += 16) any = _mm_or_si128(any, load16(m + i + j));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, z)) == 0xFFFF) {
+      // All clear: a as it is, and in place nothing to store.
+      if (!in_place)
+        for (size_t j = i; j < i + 128; j += 16) store16(out + j, load16(a + j));
+      continue;
+    }
+#pragma GCC unroll 8
+    for (size_t j = i; j < i + 128; j += 16)
+      store16(out + j, mask_groups16(load16(a + j), load16(b + j), load16(m + j)));
+  }
+  // The rest of the row, at least one step, a step at a time.
+  const uint8_t *ra = a + i, *rb = b + i, *rm = m + i;
+  uint8_t* ro = out + i;
+  auto step = [&](size_t j) {
+    __m128i mv = load16(rm + j), av = load16(ra + j);
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(mv, z)) == 0xFFFF) return av;
-    return mask_groups16(av, load16(b + i), mv);
+    return mask_groups16(av, load16(rb + j), mv);
   };
-  auto store = [&](size_t i, __m128i v) {
-    if (!in_place || _mm_movemask_epi8(_mm_cmpeq_epi8(load16(m + i), z)) != 0xFFFF)
-      store16(out + i, v);
+  auto store = [&](size_t j, __m128i v) {
+    if (!in_place || _mm_movemask_epi8(_mm_cmpeq_epi8(load16(rm + j), z)) != 0xFFFF)
+      store16(ro + j, v);
   };
-  steps16(n, step, store);
+  steps16(n - i, step, store);
 }
 
 void sse2_scale(const uint8_t* s, size_t n, int v, uint8_t* out) {
@@ -328,23 +373,34 @@ AVX2 void avx2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* 
   };
   const size_t last = n - 32;
   size_t i = 0;
-  // Four steps share one test: runs of clear groups are long in sprites, and
-  // one test for every step costs more than it saves.
+  // Four steps are looked at together: runs of clear and of opaque groups are
+  // long in sprites, and a soft run takes the blend alone.
+  const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(static_cast<char>(0xFF));
   for (; i + 128 <= last; i += 128) {
     const __m256i m0 = load32(m + i), m1 = load32(m + i + 32), m2 = load32(m + i + 64),
                   m3 = load32(m + i + 96);
+    const __m256i least = _mm256_min_epu8(_mm256_min_epu8(m0, m1), _mm256_min_epu8(m2, m3));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(least, zero)) == 0) {
+      // No mask byte is 0, so no group is clear: every byte is the blend, with
+      // no select of a for clear groups.
+      if (first_group(m + i) == ~uint64_t{0} && _mm256_testc_si256(least, ones)) {
+        // Opaque throughout, as the middle of a sprite is: (a * 0 + b * 255) >> 8
+        // is b less one (0 stays 0), and a is not read at all.
+        const __m256i one = _mm256_set1_epi8(1);
+        for (size_t j = i; j < i + 128; j += 32)
+          store32(out + j, _mm256_subs_epu8(load32(b + j), one));
+        continue;
+      }
+      store32(out + i, mask32(load32(a + i), load32(b + i), m0));
+      store32(out + i + 32, mask32(load32(a + i + 32), load32(b + i + 32), m1));
+      store32(out + i + 64, mask32(load32(a + i + 64), load32(b + i + 64), m2));
+      store32(out + i + 96, mask32(load32(a + i + 96), load32(b + i + 96), m3));
+      continue;
+    }
     const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m2, m3));
     if (_mm256_testz_si256(any, any)) {
       if (!in_place)
         for (size_t j = i; j < i + 128; j += 32) store32(out + j, load32(a + j));
-      continue;
-    }
-    // Opaque throughout, as the middle of a sprite is: (a * 0 + b * 255) >> 8
-    // is b less one (0 stays 0), and a is not read at all.
-    const __m256i all = _mm256_and_si256(_mm256_and_si256(m0, m1), _mm256_and_si256(m2, m3));
-    if (_mm256_testc_si256(all, _mm256_set1_epi8(static_cast<char>(0xFF)))) {
-      const __m256i one = _mm256_set1_epi8(1);
-      for (size_t j = i; j < i + 128; j += 32) store32(out + j, _mm256_subs_epu8(load32(b + j), one));
       continue;
     }
     store32(out + i, mask_groups32(load32(a + i), load32(b + i), m0));

@@ -341,6 +341,128 @@ TEST_P(FastForms, DrawsMatchTheReferenceOnRandomPlacements) {
   }
 }
 
+// The rule for a row of whole groups, written out here on its own: a group
+// whose 8 mask bytes are all 0 keeps the destination; every other group takes
+// (d * (255 - m) + p * m) >> 8 on each of its bytes, 0 mask bytes included.
+std::vector<uint8_t> group_rule(const std::vector<uint8_t>& d, const std::vector<uint8_t>& p,
+                                const std::vector<uint8_t>& m) {
+  std::vector<uint8_t> out = d;
+  for (size_t g = 0; g + 8 <= d.size(); g += 8) {
+    if (std::all_of(m.begin() + g, m.begin() + g + 8, [](uint8_t v) { return v == 0; })) continue;
+    for (size_t i = g; i < g + 8; ++i) out[i] = static_cast<uint8_t>((d[i] * (255u - m[i]) + p[i] * m[i]) >> 8);
+  }
+  return out;
+}
+
+// Every kind of run a mask can hold, with one odd group or byte put at each
+// place of the row in turn, over lengths around the fast forms' steps (16 and
+// 32 bytes) and the runs of steps they look at together (128 bytes). A fast
+// path taken for the wrong run shows: a clear group blended gives d - 1, a
+// run taken as opaque gives p - 1 where it should blend, one taken as clear
+// leaves d where it should blend.
+TEST_P(FastForms, GroupBlendOverEveryKindOfMaskRunMatchesTheRule) {
+  const RowKernels& fast = *GetParam();
+  enum Base { clear, opaque, soft };
+  enum Odd { none, clear_group, zero_byte, soft_byte, opaque_group };
+  struct Kind {
+    const char* name;
+    Base base;
+    Odd odd;
+  };
+  const Kind kinds[] = {
+      {"clear", clear, none},
+      {"opaque", opaque, none},
+      {"soft (1-254)", soft, none},
+      {"soft, one clear group", soft, clear_group},
+      {"soft, one 0 byte", soft, zero_byte},
+      {"soft, one opaque group", soft, opaque_group},
+      {"opaque, one clear group", opaque, clear_group},
+      {"opaque, one 0 byte", opaque, zero_byte},
+      {"opaque, one soft byte", opaque, soft_byte},
+      {"clear, one soft byte", clear, soft_byte},
+      {"clear, one opaque group", clear, opaque_group},
+  };
+  auto soft_value = [&] { return static_cast<uint8_t>(1 + rng() % 254); };
+  for (const Kind& kind : kinds)
+    for (size_t groups : {2, 3, 4, 5, 15, 16, 17, 31, 32, 33, 47, 48, 49, 300}) {
+      const size_t n = groups * 8;
+      // One row for every place of the odd group (or of the odd byte, at each
+      // byte of a group in turn), and one with none.
+      const size_t places = kind.odd == none ? 1 : groups;
+      for (size_t at = 0; at < places; ++at) {
+        std::vector<uint8_t> d(n), p(n), m(n);
+        for (size_t i = 0; i < n; ++i) {
+          // d never 0, so that a clear group blended (d - 1) shows.
+          d[i] = static_cast<uint8_t>(1 + rng() % 255);
+          p[i] = static_cast<uint8_t>(rng());
+          m[i] = kind.base == clear ? 0 : kind.base == opaque ? 255 : soft_value();
+        }
+        const size_t g = at * 8, byte = g + at % 8;
+        switch (kind.odd) {
+          case none: break;
+          case clear_group: std::fill(m.begin() + g, m.begin() + g + 8, 0); break;
+          case opaque_group: std::fill(m.begin() + g, m.begin() + g + 8, 255); break;
+          case zero_byte: m[byte] = 0; break;
+          case soft_byte: m[byte] = soft_value(); break;
+        }
+        const std::vector<uint8_t> want = group_rule(d, p, m);
+        std::vector<uint8_t> in_place = d;
+        fast.masked_groups(in_place.data(), p.data(), m.data(), groups, in_place.data());
+        ASSERT_EQ(want, in_place) << kind.name << ", in place, " << groups << " groups, odd at " << at;
+        std::vector<uint8_t> other(n + 8, 0x5A);
+        fast.masked_groups(d.data(), p.data(), m.data(), groups, other.data());
+        ASSERT_EQ(want, std::vector<uint8_t>(other.begin(), other.begin() + n))
+            << kind.name << ", into another row, " << groups << " groups, odd at " << at;
+        ASSERT_TRUE(std::all_of(other.begin() + n, other.end(), [](uint8_t v) { return v == 0x5A; }))
+            << kind.name << ": written past the last group";
+      }
+    }
+}
+
+// The draws over the same kinds of mask, on widths whose rows end in a whole
+// run, a lone step, or a few pixels left to the byte path.
+TEST_P(FastForms, DrawsOverEveryKindOfMaskMatchTheReference) {
+  const RowKernels& fast = *GetParam();
+  enum Kind { clear, opaque, soft, soft_with_clear_groups };
+  const char* names[] = {"clear", "opaque", "soft", "soft with clear groups"};
+  for (Kind kind : {clear, opaque, soft, soft_with_clear_groups})
+    for (int w : {8, 13, 43, 48, 86, 96, 171, 800}) {
+      const int h = 3;
+      Surface picture = noise(w, h, rng), mask(w, h), dest(w + 4, h + 1);
+      for (int y = 0; y < h; ++y)
+        for (int i = 0; i < w * 3; ++i)
+          mask.row(y)[i] = kind == clear    ? 0
+                           : kind == opaque ? 255
+                           : kind == soft_with_clear_groups && (i / 8) % 5 == 2
+                               ? 0
+                               : static_cast<uint8_t>(1 + rng() % 254);
+      for (int y = 0; y <= h; ++y)
+        for (int i = 0; i < (w + 4) * 3; ++i) dest.row(y)[i] = static_cast<uint8_t>(1 + rng() % 255);
+      Surface wide(w * 2, h), tall(w, h * 2);
+      for (int y = 0; y < h; ++y) {
+        std::copy(picture.row(y), picture.row(y) + w * 3, wide.row(y));
+        std::copy(mask.row(y), mask.row(y) + w * 3, wide.row(y) + w * 3);
+        std::copy(picture.row(y), picture.row(y) + w * 3, tall.row(y));
+        std::copy(mask.row(y), mask.row(y) + w * 3, tall.row(y + h));
+      }
+      for (int x : {0, 3, -2}) {
+        Surface d1 = dest, d2 = dest;
+        separate_mask_draw(d1, picture, mask, 1, x, reference_kernels());
+        separate_mask_draw(d2, picture, mask, 1, x, fast);
+        ASSERT_TRUE(same(d1, d2)) << "separate, " << names[kind] << ", width " << w << ", x " << x;
+        d1 = dest, d2 = dest;
+        side_by_side_draw(d1, x, wide, 1, reference_kernels());
+        side_by_side_draw(d2, x, wide, 1, fast);
+        ASSERT_TRUE(same(d1, d2)) << "side by side, " << names[kind] << ", width " << w << ", x " << x;
+        if (x < 0) continue;
+        d1 = dest, d2 = dest;
+        ASSERT_TRUE(stacked_draw(d1, x, tall, 1, reference_kernels()));
+        ASSERT_TRUE(stacked_draw(d2, x, tall, 1, fast));
+        ASSERT_TRUE(same(d1, d2)) << "stacked, " << names[kind] << ", width " << w << ", x " << x;
+      }
+    }
+}
+
 TEST_P(FastForms, FrameKernelsMatchTheReferenceOnAFullFrame) {
   const RowKernels& fast = *GetParam();
   Surface a = noise(800, 600, rng), b = noise(800, 600, rng), m = noise(800, 600, rng, true);
