@@ -150,6 +150,13 @@ void sse2_masked(const uint8_t* a, const uint8_t* b, const uint8_t* m, size_t n,
       [&](size_t i, __m128i v) { store16(out + i, v); });
 }
 
+// Whether either group of 8 bytes is all 0. Over the least mask byte of each
+// place in a run of steps, no such group means no step of the run has one.
+inline bool any_clear_group16(__m128i least) {
+  const int zero = _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128()));
+  return (zero & 0xFF) == 0xFF || (zero & 0xFF00) == 0xFF00;
+}
+
 // The first 8 mask bytes of a run as one word: a cheap first look, on the
 // integer side, before the vector test that a run is opaque throughout.
 inline uint64_t first_group(const uint8_t* m) {
@@ -168,13 +175,26 @@ void sse2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* m, si
   size_t i = 0;
   // Eight steps (128 bytes) are looked at together, as the AVX2 form does.
   for (; i + 128 <= last; i += 128) {
+    // The run's first group, on the integer side, tells which test to make first.
+    const uint64_t first = first_group(m + i);
+    if (first == 0) {
+      __m128i any = load16(m + i);
+#pragma GCC unroll 8
+      for (size_t j = 16; j < 128; j += 16) any = _mm_or_si128(any, load16(m + i + j));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, z)) == 0xFFFF) {
+        // All clear: a as it is, and in place nothing to store.
+        if (!in_place)
+          for (size_t j = i; j < i + 128; j += 16) store16(out + j, load16(a + j));
+        continue;
+      }
+    }
     __m128i least = load16(m + i);
 #pragma GCC unroll 8
     for (size_t j = 16; j < 128; j += 16) least = _mm_min_epu8(least, load16(m + i + j));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, z)) == 0) {
-      // No mask byte is 0, so no group is clear: every byte is the blend.
-      if (first_group(m + i) == ~uint64_t{0} &&
-          _mm_movemask_epi8(_mm_cmpeq_epi8(least, ones)) == 0xFFFF) {
+    if (!any_clear_group16(least)) {
+      // No group of the least bytes is all 0, so no step has a clear group:
+      // every byte is the blend.
+      if (first == ~uint64_t{0} && _mm_movemask_epi8(_mm_cmpeq_epi8(least, ones)) == 0xFFFF) {
         // Opaque throughout: (a * 0 + b * 255) >> 8 is b less one, 0 staying 0.
         const __m128i one = _mm_set1_epi8(1);
 #pragma GCC unroll 8
@@ -186,20 +206,23 @@ void sse2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* m, si
         store16(out + j, mask16(load16(a + j), load16(b + j), load16(m + j)));
       continue;
     }
-    __m128i any = load16(m + i);
-#pragma GCC unroll 8
-    for (size_t j = 16; j < 128; j += 16) any = _mm_or_si128(any, load16(m + i + j));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, z)) == 0xFFFF) {
-      // All clear: a as it is, and in place nothing to store.
-      if (!in_place)
-        for (size_t j = i; j < i + 128; j += 16) store16(out + j, load16(a + j));
-      continue;
-    }
 #pragma GCC unroll 8
     for (size_t j = i; j < i + 128; j += 16)
       store16(out + j, mask_groups16(load16(a + j), load16(b + j), load16(m + j)));
   }
-  // The rest of the row, at least one step, a step at a time.
+  // The rest of the row, one to eight steps, the last one ending at n. Without
+  // a clear group among them they take the blend alone; the last step is
+  // computed before the one it may overlap is stored.
+  {
+    __m128i least = load16(m + last);
+    for (size_t j = i; j < last; j += 16) least = _mm_min_epu8(least, load16(m + j));
+    if (!any_clear_group16(least)) {
+      const __m128i end = mask16(load16(a + last), load16(b + last), load16(m + last));
+      for (; i < last; i += 16) store16(out + i, mask16(load16(a + i), load16(b + i), load16(m + i)));
+      return store16(out + last, end);
+    }
+  }
+  // Otherwise a step at a time.
   const uint8_t *ra = a + i, *rb = b + i, *rm = m + i;
   uint8_t* ro = out + i;
   auto step = [&](size_t j) {
@@ -374,16 +397,27 @@ AVX2 void avx2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* 
   const size_t last = n - 32;
   size_t i = 0;
   // Four steps are looked at together: runs of clear and of opaque groups are
-  // long in sprites, and a soft run takes the blend alone.
+  // long in sprites, and a soft run takes the blend alone. The run's first
+  // group, looked at on the integer side, tells which test to make first.
   const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(static_cast<char>(0xFF));
   for (; i + 128 <= last; i += 128) {
     const __m256i m0 = load32(m + i), m1 = load32(m + i + 32), m2 = load32(m + i + 64),
                   m3 = load32(m + i + 96);
+    const uint64_t first = first_group(m + i);
+    if (first == 0) {
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m2, m3));
+      if (_mm256_testz_si256(any, any)) {
+        // All clear: a as it is, and in place nothing to store.
+        if (!in_place)
+          for (size_t j = i; j < i + 128; j += 32) store32(out + j, load32(a + j));
+        continue;
+      }
+    }
     const __m256i least = _mm256_min_epu8(_mm256_min_epu8(m0, m1), _mm256_min_epu8(m2, m3));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(least, zero)) == 0) {
-      // No mask byte is 0, so no group is clear: every byte is the blend, with
-      // no select of a for clear groups.
-      if (first_group(m + i) == ~uint64_t{0} && _mm256_testc_si256(least, ones)) {
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi64(least, zero)) == 0) {
+      // No group of the least bytes is all 0, so no step has a clear group:
+      // every byte is the blend, with no select of a for clear groups.
+      if (first == ~uint64_t{0} && _mm256_testc_si256(least, ones)) {
         // Opaque throughout, as the middle of a sprite is: (a * 0 + b * 255) >> 8
         // is b less one (0 stays 0), and a is not read at all.
         const __m256i one = _mm256_set1_epi8(1);
@@ -397,16 +431,23 @@ AVX2 void avx2_masked_groups(const uint8_t* a, const uint8_t* b, const uint8_t* 
       store32(out + i + 96, mask32(load32(a + i + 96), load32(b + i + 96), m3));
       continue;
     }
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m2, m3));
-    if (_mm256_testz_si256(any, any)) {
-      if (!in_place)
-        for (size_t j = i; j < i + 128; j += 32) store32(out + j, load32(a + j));
-      continue;
-    }
     store32(out + i, mask_groups32(load32(a + i), load32(b + i), m0));
     store32(out + i + 32, mask_groups32(load32(a + i + 32), load32(b + i + 32), m1));
     store32(out + i + 64, mask_groups32(load32(a + i + 64), load32(b + i + 64), m2));
     store32(out + i + 96, mask_groups32(load32(a + i + 96), load32(b + i + 96), m3));
+  }
+  // The rest of the row, one to four steps, the last one ending at n. Without
+  // a clear group among them they take the blend alone; the last step is
+  // computed before the one it may overlap is stored.
+  {
+    __m256i least = load32(m + last);
+    for (size_t j = i; j < last; j += 32) least = _mm256_min_epu8(least, load32(m + j));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi64(least, zero)) == 0) {
+      const __m256i end = mask32(load32(a + last), load32(b + last), load32(m + last));
+      for (; i < last; i += 32) store32(out + i, mask32(load32(a + i), load32(b + i), load32(m + i)));
+      store32(out + last, end);
+      return tail();
+    }
   }
   for (; i + 32 <= last; i += 32) run(i);
   if (i < last) {
