@@ -4,6 +4,11 @@ target_compile_options(vestra_warnings INTERFACE -Wall -Wextra -Wpedantic
   -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(vestra_warnings INTERFACE -Wshadow=local)
+  if(CMAKE_UNITY_BUILD)
+    # A file compiled inside another is no longer its unit's main file, and GCC
+    # then warns about every class holding a type of its anonymous namespace.
+    target_compile_options(vestra_warnings INTERFACE -Wno-subobject-linkage)
+  endif()
 endif()
 if(VESTRA_WERROR)
   # GCC 12's flow warnings misfire on small vector inserts at -O2; they stay

@@ -4,7 +4,7 @@
 
 namespace vestra {
 
-namespace L = system_layout;
+namespace Layout = system_layout;
 
 namespace {
 
@@ -27,25 +27,25 @@ uint32_t system_checksum(std::span<const uint8_t> bytes) {
   return r;
 }
 
-int32_t SystemRecord::play_counter() const { return read_i32le(CG, L::kCounter); }
-void SystemRecord::set_play_counter(int32_t n) { write_u32le(CG.data() + L::kCounter, static_cast<uint32_t>(n)); }
+int32_t SystemRecord::play_counter() const { return read_i32le(CG, Layout::kCounter); }
+void SystemRecord::set_play_counter(int32_t n) { write_u32le(CG.data() + Layout::kCounter, static_cast<uint32_t>(n)); }
 
 Bytes serialize_system(const SystemRecord& r) {
-  Bytes out(L::kFileSize, 0);
-  std::copy(r.E.begin(), r.E.end(), out.begin() + L::kE);
-  std::copy(r.CG.begin(), r.CG.end(), out.begin() + L::kCG);
-  std::copy(r.scene.begin(), r.scene.end(), out.begin() + L::kScene);
-  std::copy(r.read.begin(), r.read.end(), out.begin() + L::kRead);
-  write_u32le(out.data() + L::kChecksum, system_checksum(std::span(out).first(L::kChecksum)));
+  Bytes out(Layout::kFileSize, 0);
+  std::copy(r.E.begin(), r.E.end(), out.begin() + Layout::kE);
+  std::copy(r.CG.begin(), r.CG.end(), out.begin() + Layout::kCG);
+  std::copy(r.scene.begin(), r.scene.end(), out.begin() + Layout::kScene);
+  std::copy(r.read.begin(), r.read.end(), out.begin() + Layout::kRead);
+  write_u32le(out.data() + Layout::kChecksum, system_checksum(std::span(out).first(Layout::kChecksum)));
   return out;
 }
 
 std::optional<SystemRecord> parse_system(std::span<const uint8_t> in, std::string& reason) {
-  if (in.size() != L::kFileSize) {
-    reason = std::to_string(in.size()) + " bytes, not " + std::to_string(L::kFileSize);
+  if (in.size() != Layout::kFileSize) {
+    reason = std::to_string(in.size()) + " bytes, not " + std::to_string(Layout::kFileSize);
     return std::nullopt;
   }
-  if (system_checksum(in.first(L::kChecksum)) != read_u32le(in, L::kChecksum)) {
+  if (system_checksum(in.first(Layout::kChecksum)) != read_u32le(in, Layout::kChecksum)) {
     reason = "checksum does not match";
     return std::nullopt;
   }
@@ -54,10 +54,10 @@ std::optional<SystemRecord> parse_system(std::span<const uint8_t> in, std::strin
     auto f = in.subspan(at, to.size());
     std::copy(f.begin(), f.end(), to.begin());
   };
-  take(L::kE, r.E);
-  take(L::kCG, r.CG);
-  take(L::kScene, r.scene);
-  take(L::kRead, r.read);
+  take(Layout::kE, r.E);
+  take(Layout::kCG, r.CG);
+  take(Layout::kScene, r.scene);
+  take(Layout::kRead, r.read);
   return r;
 }
 
@@ -67,12 +67,12 @@ void merge_bits(std::span<uint8_t> into, std::span<const uint8_t> from, size_t c
 }
 
 Bytes serialize_recollection(const RecollectionSlots& s) {
-  Bytes out(L::kKaisoSize, 0);
+  Bytes out(Layout::kKaisoSize, 0);
   for (size_t k = 0; k < s.entries.size(); ++k)
     for (size_t i = 0; i < s.entries[k].size(); ++i)
       write_u32le(out.data() + k * 200 + i * 4, static_cast<uint32_t>(s.entries[k][i]));
   for (size_t k = 0; k < s.names.size(); ++k)
-    put_fixed_text(std::span(out).subspan(L::kKaisoNames + k * L::kKaisoNameSize, L::kKaisoNameSize), s.names[k]);
+    put_fixed_text(std::span(out).subspan(Layout::kKaisoNames + k * Layout::kKaisoNameSize, Layout::kKaisoNameSize), s.names[k]);
   return out;
 }
 
@@ -81,9 +81,9 @@ RecollectionSlots parse_recollection(std::span<const uint8_t> in) {
   for (size_t k = 0; k < s.entries.size(); ++k)
     for (size_t i = 0; i < s.entries[k].size(); ++i) s.entries[k][i] = read_i32le(in, k * 200 + i * 4);
   for (size_t k = 0; k < s.names.size(); ++k) {
-    const size_t at = L::kKaisoNames + k * L::kKaisoNameSize;
+    const size_t at = Layout::kKaisoNames + k * Layout::kKaisoNameSize;
     if (at >= in.size()) break;
-    const auto f = in.subspan(at, std::min(L::kKaisoNameSize - 1, in.size() - at));
+    const auto f = in.subspan(at, std::min(Layout::kKaisoNameSize - 1, in.size() - at));
     s.names[k] = std::string(fixed_text(f));
   }
   return s;

@@ -6,7 +6,7 @@ namespace vestra {
 
 namespace {
 
-inline char at(std::string_view t, size_t i) { return i < t.size() ? t[i] : '\0'; }
+inline char char_at(std::string_view t, size_t i) { return i < t.size() ? t[i] : '\0'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_terminator(char c) {
@@ -25,7 +25,7 @@ bool is_terminator(char c) {
 bool fixed_index(std::string_view t, size_t i, int width, int& out) {
   int n = 0;
   for (int k = 0; k < width; ++k) {
-    char c = at(t, i + static_cast<size_t>(k));
+    char c = char_at(t, i + static_cast<size_t>(k));
     if (!is_digit(c)) return false;
     n = n * 10 + (c - '0');
   }
@@ -93,7 +93,7 @@ int32_t evaluate_expression(const ScriptContext& ctx, std::string_view t, size_t
     return 0;
   };
   for (;;) {
-    const char c = at(t, i);
+    const char c = char_at(t, i);
     if (is_digit(c)) {
       v = v * 10u + static_cast<uint32_t>(c - '0');
       ++i;
@@ -107,7 +107,7 @@ int32_t evaluate_expression(const ScriptContext& ctx, std::string_view t, size_t
       continue;
     }
     if (c == '_') {
-      const char op = at(t, i + 1);
+      const char op = char_at(t, i + 1);
       if (op != '&' && op != '|' && op != 'X') return invalid();
       acc = apply(acc, pending, v);
       pending = op;
@@ -141,7 +141,7 @@ int32_t evaluate_expression(const ScriptContext& ctx, std::string_view t, size_t
       case 'R': {
         ++i;
         int limit = 0;
-        for (int k = 0; k < 6 && is_digit(at(t, i)); ++k) limit = limit * 10 + (t[i++] - '0');
+        for (int k = 0; k < 6 && is_digit(char_at(t, i)); ++k) limit = limit * 10 + (t[i++] - '0');
         // R0 and a bare R have no range to draw from: they are worth 0 and draw
         // nothing, so the random sequence is not disturbed.
         v = limit > 0 ? static_cast<uint32_t>(ctx.random.below(limit)) : 0u;
@@ -180,7 +180,7 @@ bool is_comparison_scan_stop(char c) {
 
 bool evaluate_condition(const ScriptContext& ctx, std::string_view text) {
   size_t i = 0;
-  if (at(text, 0) == '(') i = 1;
+  if (char_at(text, 0) == '(') i = 1;
   std::string c;
   c.reserve(64);
   // Upper-cased, without blanks, up to ")" and at most 400 bytes.
@@ -200,13 +200,13 @@ bool evaluate_condition(const ScriptContext& ctx, std::string_view text) {
   for (;;) {
     const int32_t left = evaluate_expression(ctx, s.substr(p));
     size_t op = p + 1;
-    while (!is_comparison_scan_stop(at(s, op))) ++op;
+    while (!is_comparison_scan_stop(char_at(s, op))) ++op;
     if (op > s.size()) op = s.size();
-    const char o = at(s, op);
+    const char o = char_at(s, op);
     bool term;
     size_t next;  // the character after the term
     if (o == '!' || o == '=' || o == '<' || o == '>') {
-      const bool or_equal = at(s, op + 1) == '=';
+      const bool or_equal = char_at(s, op + 1) == '=';
       const size_t rstart = op + (or_equal ? 2 : 1);
       size_t rend = 0;
       const int32_t right = evaluate_expression(ctx, s.substr(std::min(rstart, s.size())), &rend);
@@ -218,7 +218,7 @@ bool evaluate_condition(const ScriptContext& ctx, std::string_view text) {
       term = left != 0;
       next = op;
     }
-    const char after = at(s, next);
+    const char after = char_at(s, next);
     if (after == '\0') return term;
     if (after == '&' && !term) return false;
     if (after == '|' && term) return true;
@@ -282,7 +282,7 @@ void run_assignment_list(const ScriptContext& ctx, std::string_view text) {
       }
     }
     const size_t stop = vpos + used;
-    if (at(s, stop) != ';') return;
+    if (char_at(s, stop) != ';') return;
     p = stop + 1;
   }
 }

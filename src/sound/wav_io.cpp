@@ -7,7 +7,7 @@ namespace vestra::sound {
 
 namespace {
 
-std::optional<Pcm> fail(std::string* error, const char* why) {
+std::optional<Pcm> fail_pcm(std::string* error, const char* why) {
   if (error) *error = why;
   return std::nullopt;
 }
@@ -41,7 +41,7 @@ std::optional<uint32_t> read_wav_loop(std::span<const uint8_t> f) {
 std::optional<Pcm> read_wav(std::span<const uint8_t> f, std::string* error) {
   if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0 ||
       std::memcmp(f.data() + 8, "WAVE", 4) != 0)
-    return fail(error, "not a RIFF wave file");
+    return fail_pcm(error, "not a RIFF wave file");
   std::optional<WaveFormat> format;
   std::span<const uint8_t> data;
   bool have_data = false;
@@ -53,13 +53,13 @@ std::optional<Pcm> read_wav(std::span<const uint8_t> f, std::string* error) {
       have_data = true;
     }
   });
-  if (!format) return fail(error, "no format chunk");
-  if (!have_data) return fail(error, "no data chunk");
+  if (!format) return fail_pcm(error, "no format chunk");
+  if (!have_data) return fail_pcm(error, "no data chunk");
   // 0xFFFE is the extensible form, accepted when it still holds 16-bit samples.
   if ((format->format_tag != 1 && format->format_tag != 0xFFFE) || format->bits_per_sample != 16)
-    return fail(error, "not 16-bit PCM");
-  if (format->channels != 1 && format->channels != 2) return fail(error, "not mono or stereo");
-  if (format->samples_per_sec == 0) return fail(error, "sample rate 0");
+    return fail_pcm(error, "not 16-bit PCM");
+  if (format->channels != 1 && format->channels != 2) return fail_pcm(error, "not mono or stereo");
+  if (format->samples_per_sec == 0) return fail_pcm(error, "sample rate 0");
   Pcm pcm;
   pcm.channels = format->channels;
   pcm.rate = format->samples_per_sec;

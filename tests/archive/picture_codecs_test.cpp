@@ -7,6 +7,7 @@
 
 #include "archive/jpeg_picture.h"
 #include "archive/png_io.h"
+#include "support/pixels.h"
 #include "support/test_support.h"
 
 namespace vestra {
@@ -22,14 +23,6 @@ Surface gradient(int w, int h) {
       p[2] = 40;
     }
   return s;
-}
-
-int max_difference(const Surface& a, const Surface& b) {
-  int worst = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int i = 0; i < a.width() * 3; ++i)
-      worst = std::max(worst, std::abs(a.row(y)[i] - b.row(y)[i]));
-  return worst;
 }
 
 // A greyscale JPEG written with libjpeg directly: one byte a pixel.
@@ -71,7 +64,7 @@ TEST(JpegPicture, ColourPictureKeepsItsChannelOrderAndSize) {
   ASSERT_TRUE(decode_jpeg(jpeg, target, &error)) << error;
   EXPECT_EQ(target.width(), 123);
   EXPECT_EQ(target.height(), 45);
-  EXPECT_LE(max_difference(pic, target), 12);
+  EXPECT_LE(test::max_difference(pic, target), 12);
   // Blue is the first byte: dark on the left, bright on the right.
   EXPECT_LT(target.row(20)[0], 20);
   EXPECT_GT(target.row(20)[122 * 3], 235);
@@ -117,13 +110,13 @@ TEST(PngIo, RoundTripThroughBytesAndFiles) {
   auto back = decode_png(encode_png(pic));
   ASSERT_TRUE(back);
   ASSERT_EQ(back->width(), 37);
-  EXPECT_EQ(max_difference(pic, *back), 0);
+  EXPECT_EQ(test::max_difference(pic, *back), 0);
 
   test::TempDir dir;
   ASSERT_TRUE(write_png_file(dir / "p.png", pic));
   auto file = read_png(dir / "p.png");
   ASSERT_TRUE(file);
-  EXPECT_EQ(max_difference(pic, *file), 0);
+  EXPECT_EQ(test::max_difference(pic, *file), 0);
 
   std::string error;
   EXPECT_FALSE(decode_png(Bytes(50, 7), &error));

@@ -7,6 +7,7 @@
 #include "archive/archive.h"
 #include "archive/png_io.h"
 #include "graphics/image_loader.h"
+#include "support/pixels.h"
 #include "support/test_support.h"
 
 namespace vestra {
@@ -25,15 +26,6 @@ Surface picture(int w, int h) {
       p[2] = static_cast<uint8_t>(x < w / 2 ? 200 : rng());
     }
   return s;
-}
-
-int max_difference(const Surface& a, const Surface& b) {
-  if (a.width() != b.width() || a.height() != b.height()) return 999;
-  int worst = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int i = 0; i < a.width() * 3; ++i)
-      worst = std::max(worst, std::abs(a.row(y)[i] - b.row(y)[i]));
-  return worst;
 }
 
 class VsaPictures : public ::testing::Test {
@@ -57,13 +49,13 @@ TEST_F(VsaPictures, PackedPicturesRoundTripThroughExtract) {
   archives.graphics[0] = read_archive_index(dir / "vs_gra.vsa", ArchiveLayout::B);
   Surface loaded;
   ASSERT_TRUE(load_image(archives, "BG01", loaded));
-  EXPECT_EQ(max_difference(pic, loaded), 0);
+  EXPECT_EQ(test::max_difference(pic, loaded), 0);
 
   r = vsa({"extract", (dir / "vs_gra.vsa").string(), (dir / "out").string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto back = read_png(dir / "out" / "BG01.png");
   ASSERT_TRUE(back);
-  EXPECT_EQ(max_difference(pic, *back), 0);
+  EXPECT_EQ(test::max_difference(pic, *back), 0);
 }
 
 TEST_F(VsaPictures, TheJpegArchiveGetsBaselineJpeg) {

@@ -18,19 +18,13 @@
 #include "script/script_store.h"
 #include "shell/engine.h"
 #include "support/game_builder.h"
+#include "support/pixels.h"
 #include "support/test_support.h"
 
 namespace vestra::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string png(int w, int h, uint32_t colour) {
-  Surface s(w, h);
-  s.fill(colour);
-  const Bytes b = encode_png(s);
-  return std::string(b.begin(), b.end());
-}
 
 // Blue, green, red of a pixel as one value with red in the low byte.
 uint32_t pixel(const Surface& s, int x, int y) {

@@ -40,11 +40,6 @@ ArchiveSources pictures() {
           {"ON.png", png(stacked(13, 2, {0, 0, 250}, [](int) { return 255; }))}};
 }
 
-std::string in_game(const TempDir& dir, std::string input) {
-  for (size_t at; (at = input.find('@')) != std::string::npos;) input.replace(at, 1, dir.path().string() + "/");
-  return input;
-}
-
 // The story waits on a page end after `script`; the red background is up and
 // objects 0 (OB) and 1 (ON) are loaded.
 RunResult play(const TempDir& dir, const std::string& script, const std::string& input) {

@@ -17,19 +17,12 @@ namespace {
 // A row 400 wide and 40 high (its picture 80 high with the mask); with
 // SELECT_Y_POS 300 and a pitch of 40
 // three rows cover y 240-360 and x 200-600, four rows y 220-380.
-const std::string kConfig =
+const std::string kChoicesConfig =
     "TITLE:choices\nGAME_ID:choices\nMAKER_REG:Software\\VestraTest\nFONT_SIZE:20\n"
     "SELECT_Y_POS:300\nSELECT_Y_PITCH:40\nSELECT_EXPAND:0\nMOJI_MAX_X:30\nMOJI_MAX_Y:4\n"
     "TX2_OFS_X:40\nTX2_OFS_Y:100\nTX2_PITCH_X:24\nTX2_PITCH_Y:60\nMOJI_MAX2_X:30\nMOJI_MAX2_Y:8\n";
 
 constexpr uint32_t kNormal = 0x204060, kLit = 0x00C0F0;  // red in the low byte
-
-std::string png(int w, int h, uint32_t colour) {
-  Surface s(w, h);
-  s.fill(colour);
-  const Bytes b = encode_png(s);
-  return {b.begin(), b.end()};
-}
 
 // A choice row: the row of colour `colour` over its mask, opaque but for a
 // transparent left edge of `clear` columns.
@@ -62,7 +55,7 @@ class Choices : public ::testing::Test {
   // d.json at 60 s unless the input quits first.
   nlohmann::json play(ArchiveSources scripts, const std::string& input,
                       ArchiveSources pictures = {}) {
-    scripts.emplace("_config", kConfig);
+    scripts.emplace("_config", kChoicesConfig);
     pictures.emplace("sys_sw.png", row_png(400, 40, kNormal));
     pictures.emplace("sys_sw2.png", row_png(400, 40, kLit));
     pictures.emplace("sys_sww.png", row_png(600, 40, kNormal));
@@ -290,7 +283,7 @@ TEST(Switch, PicksTheFirstTrueAlternative) {
     TempDir dir;
     ASSERT_TRUE(build_game(
         dir.path(),
-        {{"vs_data", {{"_config", kConfig}, {"main", c.script + "!V002=V001+100\n\\\n"}}}}));
+        {{"vs_data", {{"_config", kChoicesConfig}, {"main", c.script + "!V002=V001+100\n\\\n"}}}}));
     run_headless(dir.path(), "1000 dump " + (dir / "d.json").string() + "\n1100 quit\n");
     auto d = read_json(dir / "d.json");
     EXPECT_EQ(d["V"][1], c.v1) << c.name;

@@ -16,7 +16,7 @@ namespace {
 
 // The panel is 400x160 at (200, 150); yes sits at (240, 250) and no at
 // (460, 250), both 100x40.
-const std::string kConfig =
+const std::string kConfirmationPanelConfig =
     "TITLE:panel\nGAME_ID:panel\nMAKER_REG:Software\\VestraTest\nMOJI_MAX_X:40\nMOJI_MAX_Y:5\n"
     "PANEL_USE:1\nPANEL_BASE:200:150\nPANEL_YES:40:100\nPANEL_NO:260:100\n";
 
@@ -54,7 +54,7 @@ class ConfirmationPanel : public ::testing::Test {
     EXPECT_TRUE(build_game(
         dir->path() / "game",
         {{"vs_data",
-          {{"_config", kConfig}, {"main", "!S000=0\nABC▼\nDEF▼\n"}, {"stitle", "!V050=1\n\\\n"}}},
+          {{"_config", kConfirmationPanelConfig}, {"main", "!S000=0\nABC▼\nDEF▼\n"}, {"stitle", "!V050=1\n\\\n"}}},
          {"vs_gra", pictures}}));
     std::string text = input;
     for (size_t pos; (pos = text.find('@')) != std::string::npos;)

@@ -8,6 +8,7 @@
 #include "archive/png_io.h"
 #include "common/surface.h"
 #include "support/game_builder.h"
+#include "support/pixels.h"
 #include "support/test_support.h"
 
 namespace vestra::test {
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 // Row pictures 400x40: with SELECT_Y_POS 300 and a pitch of 40 three rows
 // cover y 240-360 and x 200-600. Novel-mode rows are 600x80 at y 100 + 60 a row.
-const std::string kConfig =
+const std::string kGamepadConfig =
     "TITLE:pad\nGAME_ID:pad\nMAKER_REG:Software\\VestraPad\nFONT_SIZE:20\n"
     "SELECT_Y_POS:300\nSELECT_Y_PITCH:40\nSELECT_EXPAND:0\nMOJI_MAX_X:30\nMOJI_MAX_Y:4\n"
     "TX2_OFS_X:40\nTX2_OFS_Y:100\nTX2_PITCH_X:24\nTX2_PITCH_Y:60\nMOJI_MAX2_X:30\nMOJI_MAX2_Y:8\n";
@@ -25,20 +26,13 @@ const std::string kConfig =
 const std::string kPages =
     "!S000=0\n!S028=1\n一頁目\n\\\n二頁目\n\\\n三頁目\n\\\n四頁目\n\\\n五頁目\n\\\n";
 
-std::string png(int w, int h, uint32_t colour) {
-  Surface s(w, h);
-  s.fill(colour);
-  const Bytes b = encode_png(s);
-  return {b.begin(), b.end()};
-}
-
 class Gamepad : public ::testing::Test {
  protected:
   // Plays `main` (with `extra` members) on input whose "@" stands for the
   // test's folder; settings, when given, are the game's INI section.
   RunResult play(const std::string& main, const std::string& input, ArchiveSources extra = {},
                  const std::string& settings = "") {
-    extra.emplace("_config", kConfig);
+    extra.emplace("_config", kGamepadConfig);
     extra.emplace("main", main);
     EXPECT_TRUE(build_game(dir / "game",
                            {{"vs_data", extra},

@@ -9,7 +9,7 @@
 namespace vestra::test {
 namespace {
 
-const std::string kConfig =
+const std::string kInputRoutingConfig =
     "TITLE:input\nGAME_ID:input\nMAKER_REG:Software\\VestraTest\nMOJI_MAX_X:40\nMOJI_MAX_Y:5\n";
 
 // "@" in the input stands for the test's folder.
@@ -22,7 +22,7 @@ std::string in_dir(const TempDir& dir, std::string input) {
 RunResult play(const TempDir& dir, const ArchiveSources& scripts, const std::string& input,
                const std::string& settings_ini = "") {
   ArchiveSources members = scripts;
-  members.emplace("_config", kConfig);
+  members.emplace("_config", kInputRoutingConfig);
   EXPECT_TRUE(build_game(dir.path() / "game", {{"vs_data", members}}));
   std::vector<std::string> args{"--seed", "3"};
   if (!settings_ini.empty()) {

@@ -13,18 +13,13 @@
 namespace vestra::test {
 namespace {
 
-const std::string kConfig = "TITLE:layers\nGAME_ID:ly\nMAKER_REG:Software\\VestraLayers\n";
+const std::string kLayersConfig = "TITLE:layers\nGAME_ID:ly\nMAKER_REG:Software\\VestraLayers\n";
 
 
 Surface solid(int w, int h, Rgb c) {
   Surface s(w, h);
   s.fill(static_cast<uint32_t>(c.r | c.g << 8 | c.b << 16));
   return s;
-}
-
-Rgb pixel(const Surface& s, int x, int y) {
-  const uint8_t* p = s.row(y) + x * 3;
-  return {p[2], p[1], p[0]};
 }
 
 // Backgrounds A1 (red) and A2 (blue); sprites 100x200, each with a full mask.
@@ -40,12 +35,6 @@ ArchiveSources pictures() {
   return m;
 }
 
-std::string in_game(const TempDir& dir, std::string input) {
-  for (size_t at; (at = input.find('@')) != std::string::npos;)
-    input.replace(at, 1, dir.path().string() + "/");
-  return input;
-}
-
 struct Played {
   nlohmann::json dump;
   Surface shot;
@@ -55,7 +44,7 @@ struct Played {
 const std::filesystem::path& picture_archive() {
   static TempDir dir;
   static const bool built =
-      build_game(dir.path(), {{"vs_data", {{"_config", kConfig}}}, {"vs_gra", pictures()}});
+      build_game(dir.path(), {{"vs_data", {{"_config", kLayersConfig}}}, {"vs_gra", pictures()}});
   EXPECT_TRUE(built);
   static const std::filesystem::path archive = dir / "vs_gra.vsa";
   return archive;
@@ -64,7 +53,7 @@ const std::filesystem::path& picture_archive() {
 // Runs `main` and, once it has finished, dumps and shoots the screen.
 Played play(const TempDir& dir, const std::string& main, ArchiveSources data = {},
             const std::string& input = "3000 dump @d.json\n3000 shot @s.png\n") {
-  data.emplace("_config", kConfig);
+  data.emplace("_config", kLayersConfig);
   data.emplace("main", main);
   EXPECT_TRUE(build_game(dir.path(), {{"vs_data", data}}));
   std::filesystem::copy_file(picture_archive(), dir / "vs_gra.vsa",
@@ -118,7 +107,7 @@ TEST(Layers, ASixthDistinctSpriteReplacesTheOldestCacheEntry) {
   const Played p = play(dir, "*spr B01,B02,B03,B04\n*spr B05\n*spr B06\n");
   EXPECT_EQ(p.dump["layers"]["cache"], nlohmann::json({"B06", "B02", "B03", "B04", "B05"}));
   // B06 is drawn from the entry it took over, not from B01's picture.
-  EXPECT_EQ(pixel(p.shot, 400, 100), (Rgb{0, 240 * 255 / 256, 0}));
+  EXPECT_EQ(pixel_at(p.shot, 400, 100), (Rgb{0, 240 * 255 / 256, 0}));
 }
 
 TEST(Layers, OverlayOnAndOffWithItsPositionAndTransition) {
@@ -136,9 +125,9 @@ TEST(Layers, OverlayOnAndOffWithItsPositionAndTransition) {
 
 TEST(Layers, SolidBackgroundsShowTheirColour) {
   TempDir dir;
-  EXPECT_EQ(pixel(play(dir, "*gra SF80\n").shot, 10, 10), (Rgb{240, 128, 0}));
+  EXPECT_EQ(pixel_at(play(dir, "*gra SF80\n").shot, 10, 10), (Rgb{240, 128, 0}));
   TempDir dir2;
-  EXPECT_EQ(pixel(play(dir2, "*gra SGGG\n").shot, 799, 599), (Rgb{255, 255, 255}));
+  EXPECT_EQ(pixel_at(play(dir2, "*gra SGGG\n").shot, 799, 599), (Rgb{255, 255, 255}));
 }
 
 // A full mask draws picture x 255 / 256 over the background.
@@ -147,17 +136,17 @@ TEST(Layers, SpritesStandAtTheirLayoutPositions) {
   const Played p = play(dir, "*gra S000,4\n*spr B01,B02,4\n");
   const Rgb b1{0, 40 * 255 / 256, 0}, b2{0, 80 * 255 / 256, 0}, black{0, 0, 0};
   // Two sprites: centres S081 = 250 and S082 = 550, tops 0; 100 wide.
-  EXPECT_EQ(pixel(p.shot, 200, 0), b1);
-  EXPECT_EQ(pixel(p.shot, 299, 199), b1);
-  EXPECT_EQ(pixel(p.shot, 199, 10), black);
-  EXPECT_EQ(pixel(p.shot, 250, 200), black);
-  EXPECT_EQ(pixel(p.shot, 500, 10), b2);
-  EXPECT_EQ(pixel(p.shot, 600, 10), black);
+  EXPECT_EQ(pixel_at(p.shot, 200, 0), b1);
+  EXPECT_EQ(pixel_at(p.shot, 299, 199), b1);
+  EXPECT_EQ(pixel_at(p.shot, 199, 10), black);
+  EXPECT_EQ(pixel_at(p.shot, 250, 200), black);
+  EXPECT_EQ(pixel_at(p.shot, 500, 10), b2);
+  EXPECT_EQ(pixel_at(p.shot, 600, 10), black);
   TempDir dir2;
   const Played moved = play(dir2, "*gra S000,4\n!S080=100\n!S090=300\n*spr B03,4\n");
-  EXPECT_EQ(pixel(moved.shot, 50, 300), (Rgb{0, 120 * 255 / 256, 0}));
-  EXPECT_EQ(pixel(moved.shot, 50, 299), black);
-  EXPECT_EQ(pixel(moved.shot, 400, 300), black);
+  EXPECT_EQ(pixel_at(moved.shot, 50, 300), (Rgb{0, 120 * 255 / 256, 0}));
+  EXPECT_EQ(pixel_at(moved.shot, 50, 299), black);
+  EXPECT_EQ(pixel_at(moved.shot, 400, 300), black);
 }
 
 TEST(Layers, BufferedPicturesChangeNothingOnTheScreenUntilAShowingCommand) {
@@ -165,24 +154,24 @@ TEST(Layers, BufferedPicturesChangeNothingOnTheScreenUntilAShowingCommand) {
   const Played p = play(dir, "*gra A2,4\n*grb A1\n*grb B01\n",
                         {}, "3000 dump @d.json\n3000 shot @s.png\n");
   EXPECT_EQ(p.dump["layers"]["background"], "A1");
-  EXPECT_EQ(pixel(p.shot, 400, 100), (Rgb{0, 0, 200}));
+  EXPECT_EQ(pixel_at(p.shot, 400, 100), (Rgb{0, 0, 200}));
   TempDir dir2;
   const Played shown = play(dir2, "*gra A2,4\n*grb A1\n*grb B01\n*spr -,4\n");
-  EXPECT_EQ(pixel(shown.shot, 10, 10), (Rgb{200, 0, 0}));
-  EXPECT_EQ(pixel(shown.shot, 400, 100), (Rgb{0, 39, 0}));
+  EXPECT_EQ(pixel_at(shown.shot, 10, 10), (Rgb{200, 0, 0}));
+  EXPECT_EQ(pixel_at(shown.shot, 400, 100), (Rgb{0, 39, 0}));
 }
 
 TEST(Layers, OverlayInFrontBehindAndBlended) {
   // O1 is black, 200x100: drawn whole with S023 = 128 it halves the red of A1.
   TempDir dir;
   const Played blended = play(dir, "*gra A1,4\n!S020=1\n!S023=128\n*ovr O1,4,10,20\n");
-  EXPECT_EQ(pixel(blended.shot, 10, 20), (Rgb{100, 0, 0}));
-  EXPECT_EQ(pixel(blended.shot, 209, 119), (Rgb{100, 0, 0}));
-  EXPECT_EQ(pixel(blended.shot, 210, 20), (Rgb{200, 0, 0}));
+  EXPECT_EQ(pixel_at(blended.shot, 10, 20), (Rgb{100, 0, 0}));
+  EXPECT_EQ(pixel_at(blended.shot, 209, 119), (Rgb{100, 0, 0}));
+  EXPECT_EQ(pixel_at(blended.shot, 210, 20), (Rgb{200, 0, 0}));
   // Any S020 but 0 and 1 hides it.
   TempDir dir2;
   const Played hidden = play(dir2, "*gra A1,4\n!S020=2\n!S023=128\n*ovr O1,4,10,20\n");
-  EXPECT_EQ(pixel(hidden.shot, 10, 20), (Rgb{200, 0, 0}));
+  EXPECT_EQ(pixel_at(hidden.shot, 10, 20), (Rgb{200, 0, 0}));
 }
 
 TEST(Layers, SceneFilters) {
@@ -199,13 +188,13 @@ TEST(Layers, SceneFilters) {
   for (const Filter& f : cases) {
     TempDir dir;
     const Played p = play(dir, std::string(f.set) + "*gra A1,4\n");
-    EXPECT_EQ(pixel(p.shot, 400, 300), f.expected) << f.set;
+    EXPECT_EQ(pixel_at(p.shot, 400, 300), f.expected) << f.set;
   }
   // Turned by 180 degrees: a sprite at the top left ends at the bottom right.
   TempDir dir;
   const Played turned = play(dir, "*gra S000,4\n!S080=50\n!S011=4\n*spr B01,4\n");
-  EXPECT_EQ(pixel(turned.shot, 799 - 10, 599 - 10), (Rgb{0, 39, 0}));
-  EXPECT_EQ(pixel(turned.shot, 10, 10), (Rgb{0, 0, 0}));
+  EXPECT_EQ(pixel_at(turned.shot, 799 - 10, 599 - 10), (Rgb{0, 39, 0}));
+  EXPECT_EQ(pixel_at(turned.shot, 10, 10), (Rgb{0, 0, 0}));
 }
 
 TEST(Layers, BackgroundAndSpriteSetsFromTheirDefinitions) {
@@ -223,7 +212,7 @@ TEST(Layers, BackgroundAndSpriteSetsFromTheirDefinitions) {
                       {"_sprset", ":PAIR\nB01\nB02,-200,10\n"}};
   ArchiveSources gra = pictures();
   gra["P1.png"] = png(part);
-  data.emplace("_config", kConfig);
+  data.emplace("_config", kLayersConfig);
   data.emplace("main", "*bg #room,4\n*spr #pair,4\n");
   ASSERT_TRUE(build_game(dir.path(), {{"vs_data", data}, {"vs_gra", gra}}));
   auto r = run_headless(dir.path(), in_game(dir, "3000 dump @d.json\n3000 shot @s.png\n3500 quit\n"));
@@ -231,18 +220,18 @@ TEST(Layers, BackgroundAndSpriteSetsFromTheirDefinitions) {
   const auto d = read_json(dir / "d.json");
   const auto shot = *read_png(dir / "s.png");
   EXPECT_EQ(d["layers"]["background"], "#room");
-  EXPECT_EQ(pixel(shot, 10, 10), (Rgb{200, 0, 0}));
-  EXPECT_EQ(pixel(shot, 100, 50), (Rgb{0, 200 * 255 / 256, 0}));
-  EXPECT_EQ(pixel(shot, 119, 59), (Rgb{0, 200 * 255 / 256, 0}));
-  EXPECT_EQ(pixel(shot, 120, 50), (Rgb{200, 0, 0}));
+  EXPECT_EQ(pixel_at(shot, 10, 10), (Rgb{200, 0, 0}));
+  EXPECT_EQ(pixel_at(shot, 100, 50), (Rgb{0, 200 * 255 / 256, 0}));
+  EXPECT_EQ(pixel_at(shot, 119, 59), (Rgb{0, 200 * 255 / 256, 0}));
+  EXPECT_EQ(pixel_at(shot, 120, 50), (Rgb{200, 0, 0}));
   // B01 centred on 400; B02 placed at (400 - 200, 10) without centring.
-  EXPECT_EQ(pixel(shot, 350, 5), (Rgb{0, 39, 0}));
-  EXPECT_EQ(pixel(shot, 200, 10), (Rgb{0, 79, 0}));
-  EXPECT_EQ(pixel(shot, 200, 9), (Rgb{200, 0, 0}));
+  EXPECT_EQ(pixel_at(shot, 350, 5), (Rgb{0, 39, 0}));
+  EXPECT_EQ(pixel_at(shot, 200, 10), (Rgb{0, 79, 0}));
+  EXPECT_EQ(pixel_at(shot, 200, 9), (Rgb{200, 0, 0}));
   // An unknown background set leaves the background as it was.
   TempDir dir2;
   const Played p = play(dir2, "*gra A2,4\n*bg #none,4\n");
-  EXPECT_EQ(pixel(p.shot, 10, 10), (Rgb{0, 0, 200}));
+  EXPECT_EQ(pixel_at(p.shot, 10, 10), (Rgb{0, 0, 200}));
 }
 
 TEST(Layers, PartsAndDirectDrawOntoTheScreen) {
@@ -257,7 +246,7 @@ TEST(Layers, PartsAndDirectDrawOntoTheScreen) {
     }
   ArchiveSources gra = pictures();
   gra["PT.png"] = png(parts);
-  ArchiveSources data{{"_config", kConfig},
+  ArchiveSources data{{"_config", kLayersConfig},
                       {"main", "*gra A1,4\n*partsload PT,A2\n!V001=300\n*ptset 0,0,100,50,V001,200\n"
                                "\\\n*direct B01,1000,20,30\n!V002=1\n\\\n"}};
   ASSERT_TRUE(build_game(dir.path(), {{"vs_data", data}, {"vs_gra", gra}}));
@@ -266,13 +255,13 @@ TEST(Layers, PartsAndDirectDrawOntoTheScreen) {
                                                  "3500 quit\n"));
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto p = *read_png(dir / "p.png");
-  EXPECT_EQ(pixel(p, 340, 210), (Rgb{200, 0, 0}));  // cyan: not drawn
-  EXPECT_EQ(pixel(p, 360, 210), (Rgb{255, 255, 0}));
-  EXPECT_EQ(pixel(p, 400, 210), (Rgb{200, 0, 0}));
+  EXPECT_EQ(pixel_at(p, 340, 210), (Rgb{200, 0, 0}));  // cyan: not drawn
+  EXPECT_EQ(pixel_at(p, 360, 210), (Rgb{255, 255, 0}));
+  EXPECT_EQ(pixel_at(p, 400, 210), (Rgb{200, 0, 0}));
   EXPECT_EQ(read_json(dir / "a.json")["S"][15], 1);
   const auto d = *read_png(dir / "d.png");
-  EXPECT_EQ(pixel(d, 20, 30), (Rgb{0, 40, 0}));  // opaque, at (20, 30)
-  EXPECT_EQ(pixel(d, 19, 30), (Rgb{200, 0, 0}));
+  EXPECT_EQ(pixel_at(d, 20, 30), (Rgb{0, 40, 0}));  // opaque, at (20, 30)
+  EXPECT_EQ(pixel_at(d, 19, 30), (Rgb{200, 0, 0}));
   // The script waits for the time given.
   EXPECT_EQ(read_json(dir / "b.json")["V"][2], 0);
   EXPECT_EQ(read_json(dir / "c.json")["V"][2], 1);

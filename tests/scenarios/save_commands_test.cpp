@@ -14,13 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kConfig = "TITLE:cmd\nGAME_ID:cmdtest\nMAKER_REG:Software\\VestraTest\n";
+const std::string kSaveCommandsConfig = "TITLE:cmd\nGAME_ID:cmdtest\nMAKER_REG:Software\\VestraTest\n";
 
 class SaveCommands : public ::testing::Test {
  protected:
   void build(const std::string& main) {
     // Three seconds each, so that a chime is still playing when it is looked at.
-    ASSERT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", kConfig}, {"main", main}}},
+    ASSERT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", kSaveCommandsConfig}, {"main", main}}},
                                          {"vs_se0", {{"SSE05.wav", tone_wav(3.0, 1, 22050)},
                                                      {"SSE06.wav", tone_wav(3.0, 1, 22050)}}}}));
   }

@@ -16,14 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kConfig = "TITLE:list\nGAME_ID:listtest\nMAKER_REG:Software\\VestraTest\n";
-const std::string kMain =
+const std::string kSaveListConfig = "TITLE:list\nGAME_ID:listtest\nMAKER_REG:Software\\VestraTest\n";
+const std::string kSaveListMain =
     "!S000=0\n!S028=1\n*title 第一話\n!V001=1\n一頁目\n\\\n!V001=2\n二頁目\n\\\n!V001=3\n\\\n";
 
 class SaveList : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", kConfig}, {"main", kMain}}}}));
+    ASSERT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", kSaveListConfig}, {"main", kSaveListMain}}}}));
   }
   RunResult play(std::string input) {
     for (size_t at; (at = input.find('@')) != std::string::npos;) input.replace(at, 1, out.path().string() + "/");

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kConfig = "TITLE:restore\nGAME_ID:restoretest\nMAKER_REG:Software\\VestraTest\n";
+const std::string kSaveRestoreConfig = "TITLE:restore\nGAME_ID:restoretest\nMAKER_REG:Software\\VestraTest\n";
 
 // Quick save at 1000 (key q), a click at 3000 that goes on, quick load from the
 // menu with the confirmation answered yes at 5600; the load has settled by 8000.
@@ -55,7 +55,7 @@ class SaveRestore : public ::testing::Test {
 
   TempDir game, out;
   GameSources sources;
-  std::string config = kConfig;
+  std::string config = kSaveRestoreConfig;
 };
 
 constexpr Rgb kRed{200, 0, 0}, kBlue{0, 0, 200}, kGreen{0, 180, 0};

@@ -17,12 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kConfig =
+const std::string kSaveSlotsConfig =
     "TITLE:save\nGAME_ID:savetest\nMAKER_REG:Software\\VestraTest\nMOJI_MAX_X:40\nMOJI_MAX_Y:5\n"
     "MOJI_MAX2_X:60\nMOJI_MAX2_Y:20\n";
 
 // Page one waits for a click with V001 = 1 and mark 5; page two with V001 = 2 and mark 7.
-const std::string kMain =
+const std::string kSaveSlotsMain =
     "!S000=0\n!S028=1\n*title 第一話\n!V001=1\n*mark 5\n*string 2,before\n一頁目\n\\\n"
     "!V001=2\n*mark 7\n*string 2,after\n二頁目\n\\\n!V001=3\n\\\n";
 
@@ -34,7 +34,7 @@ std::string in_game(const fs::path& dir, std::string input) {
 class SaveGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", kConfig}, {"main", kMain}}}}));
+    ASSERT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", kSaveSlotsConfig}, {"main", kSaveSlotsMain}}}}));
   }
   RunResult play(const std::string& input, std::vector<std::string> args = {}) {
     args.insert(args.begin(), {"--seed", "3"});

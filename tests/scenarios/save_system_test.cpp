@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kConfig = "TITLE:sys\nGAME_ID:systest\nMAKER_REG:Software\\VestraTest\n";
+const std::string kSaveSystemConfig = "TITLE:sys\nGAME_ID:systest\nMAKER_REG:Software\\VestraTest\n";
 
 bool has(const nlohmann::json& list, int n) {
   for (const auto& v : list)
@@ -27,7 +27,7 @@ class SystemData : public ::testing::Test {
  protected:
   // Plays `main` until the window is closed (the close query writes the data).
   nlohmann::json run(const std::string& main, RunResult* result = nullptr) {
-    EXPECT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", kConfig}, {"main", main}}}}));
+    EXPECT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", kSaveSystemConfig}, {"main", main}}}}));
     const std::string d = (out / "d.json").string();
     auto r = run_headless(game.path(), "1000 dump " + d + "\n1100 close\n5000 quit\n",
                           {"--config-dir", config.path().string()});
@@ -133,7 +133,7 @@ TEST_F(SystemData, TheClearCountStartsFromTheGameAndGameclrCountsMakerWide) {
   write_text(config / "Software/VestraTest.ini", "[systest]\nClear=5\n");
   write_text(config / "Software/Brinmoor.ini", "[oryx]\nClear=2\n");
   ASSERT_TRUE(build_game(game.path(),
-                         {{"vs_data", {{"_config", kConfig}, {"main", "\\\n*gameclr\n\\\n*gameclr\n\\\n"}}}}));
+                         {{"vs_data", {{"_config", kSaveSystemConfig}, {"main", "\\\n*gameclr\n\\\n*gameclr\n\\\n"}}}}));
   auto r = run_headless(game.path(),
                         "500 dump " + (out / "start.json").string() + "\n1000 click 400 300\n1500 dump " +
                             (out / "one.json").string() + "\n2000 click 400 300\n2500 dump " +
@@ -161,7 +161,7 @@ TEST_F(SystemData, SkipStopsAtTheFirstUnreadMarkUnderSeen) {
   const std::string main =
       "*mark 1\n!V001=1\n一\n\\\n*mark 2\n!V001=2\n二\n\\\n*mark 3\n!V001=3\n三\n\\\n"
       "!V001=4\n四\n\\\n\\\n";
-  ASSERT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", kConfig}, {"main", main}}}}));
+  ASSERT_TRUE(build_game(game.path(), {{"vs_data", {{"_config", kSaveSystemConfig}, {"main", main}}}}));
   for (const Case& c : cases) {
     SystemRecord r;
     r.read[0] = 0x06;  // marks 1 and 2

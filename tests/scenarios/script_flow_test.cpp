@@ -10,20 +10,13 @@
 namespace vestra::test {
 namespace {
 
-const std::string kConfig =
+const std::string kScriptFlowConfig =
     "TITLE:flow\nGAME_ID:flow\nMAKER_REG:Software\\VestraTest\nMOJI_MAX_X:40\nMOJI_MAX_Y:5\n"
     "MOJI_MAX2_X:60\nMOJI_MAX2_Y:20\nNAME:1,Alice,G00\n";
 
-// Input paths are taken from where the runner starts: "@" stands for the game folder.
-std::string in_game(const TempDir& dir, std::string input) {
-  for (size_t at; (at = input.find('@')) != std::string::npos;)
-    input.replace(at, 1, dir.path().string() + "/");
-  return input;
-}
-
 nlohmann::json play(const TempDir& dir, const ArchiveSources& scripts, const std::string& input) {
   ArchiveSources members = scripts;
-  members.emplace("_config", kConfig);
+  members.emplace("_config", kScriptFlowConfig);
   EXPECT_TRUE(build_game(dir.path(), {{"vs_data", members}}));
   auto r = run_headless(dir.path(), in_game(dir, input) + "60000 quit\n", {"--seed", "7"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -146,7 +139,7 @@ TEST(ScriptFlow, ASleepEndsAtItsTimeOrAtAClick) {
 
 TEST(ScriptFlow, WebAndExitGame) {
   TempDir dir;
-  ArchiveSources members{{"_config", kConfig}, {"main", "*exit\n!V001=1\n*web https://example.com/a b\n*web file:///etc/passwd\n"
+  ArchiveSources members{{"_config", kScriptFlowConfig}, {"main", "*exit\n!V001=1\n*web https://example.com/a b\n*web file:///etc/passwd\n"
                                        "*exitgame\n!V002=1\n"}};
   ASSERT_TRUE(build_game(dir.path(), {{"vs_data", members}}));
   auto r = run_headless(dir.path(), in_game(dir, "5000 dump @d.json\n"));

@@ -16,7 +16,7 @@ namespace vestra::test {
 namespace {
 
 // Window over the lower third; the grid 12 px a byte, 36 px a line.
-const std::string kConfig =
+const std::string kTextWindowConfig =
     "TITLE:text\nGAME_ID:tx\nMAKER_REG:Software\\VestraText\n" + kTestWindowDefinition +
     "NAME:1,美咲,G00\nNAME:2,健太,0G0\n";
 
@@ -28,11 +28,6 @@ constexpr Bgr kSkin{200, 100, 40};
 constexpr int kOpacity = 128;
 // The click-wait mark's four frames, each a solid colour.
 constexpr Bgr kMarkFrames[4] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}};
-
-std::string png(const Surface& s) {
-  const Bytes b = encode_png(s);
-  return std::string(b.begin(), b.end());
-}
 
 void fill(Surface& s, int x, int y, int w, int h, Bgr c) {
   for (int j = y; j < y + h; ++j)
@@ -53,17 +48,11 @@ ArchiveSources window_pictures() {
   return {{"sys_tw.png", png(tw)}, {"sys_tw1.png", png(tw1)}, {"sys_clickw.png", png(clickw)}};
 }
 
-std::string in_game(const TempDir& dir, std::string input) {
-  for (size_t at; (at = input.find('@')) != std::string::npos;)
-    input.replace(at, 1, dir.path().string() + "/");
-  return input;
-}
-
 class TextWindow : public ::testing::Test {
  protected:
   // Plays `main` with the window pictures; `ini` is the player's settings file.
   void play(const std::string& main, const std::string& input, const std::string& ini = "") {
-    ASSERT_TRUE(build_game(dir.path(), {{"vs_data", {{"_config", kConfig}, {"main", main}}},
+    ASSERT_TRUE(build_game(dir.path(), {{"vs_data", {{"_config", kTextWindowConfig}, {"main", main}}},
                                         {"vs_gra", window_pictures()}}));
     std::vector<std::string> args{"--seed", "3"};
     if (!ini.empty()) {
@@ -265,7 +254,7 @@ TEST_F(TextWindow, NoMarkForPlusWaitsOrInAutoMode) {
   EXPECT_TRUE(same(pixel(shot("plus.png"), 770, 570), window_colour()));
   TempDir other;
   ASSERT_TRUE(build_game(other.path(),
-                         {{"vs_data", {{"_config", kConfig}, {"main", "!S026=250\nあ\n\\\n"}}},
+                         {{"vs_data", {{"_config", kTextWindowConfig}, {"main", "!S026=250\nあ\n\\\n"}}},
                           {"vs_gra", window_pictures()}}));
   auto r = run_headless(other.path(), in_game(other, "1500 shot @auto.png\n1600 quit\n"));
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -321,7 +310,7 @@ TEST_F(TextWindow, CloseFadeAndAClickThatCutsItShort) {
   EXPECT_LT(mid.r, full.r);
   EXPECT_GT(mid.r, 0);
   TempDir other;
-  ASSERT_TRUE(build_game(other.path(), {{"vs_data", {{"_config", kConfig}, {"main", main}}},
+  ASSERT_TRUE(build_game(other.path(), {{"vs_data", {{"_config", kTextWindowConfig}, {"main", main}}},
                                         {"vs_gra", window_pictures()}}));
   auto r =
       run_headless(other.path(), in_game(other,

@@ -16,7 +16,7 @@
 namespace vestra::test {
 namespace {
 
-const std::string kConfig = "TITLE:tr\nGAME_ID:tr\nMAKER_REG:Software\\VestraTransitions\n";
+const std::string kTransitionsConfig = "TITLE:tr\nGAME_ID:tr\nMAKER_REG:Software\\VestraTransitions\n";
 
 // The first idle call starts the game; the second, at 20 ms, steps the script:
 // every transition below starts then, right after a cut to the old picture.
@@ -38,26 +38,15 @@ Surface picture(Rgb (*f)(int, int)) {
   return s;
 }
 
-Rgb pixel(const Surface& s, int x, int y) {
-  const uint8_t* p = s.row(y) + x * 3;
-  return {p[2], p[1], p[0]};
-}
-
 Rgb grey(int v) { return {v, v, v}; }
 const Rgb kBlack = grey(0), kWhite = grey(255);
-
-std::string in_game(const TempDir& dir, std::string input) {
-  for (size_t at; (at = input.find('@')) != std::string::npos;)
-    input.replace(at, 1, dir.path().string() + "/");
-  return input;
-}
 
 class Transitions : public ::testing::Test {
  protected:
   // The pictures are packed once; every game gets a copy of their archive.
   static void SetUpTestSuite() {
     pictures_ = new TempDir();
-    ASSERT_TRUE(build_game(pictures_->path(), {{"vs_data", {{"_config", kConfig}, {"main", ""}}},
+    ASSERT_TRUE(build_game(pictures_->path(), {{"vs_data", {{"_config", kTransitionsConfig}, {"main", ""}}},
                                               {"vs_gra", {{"AG1.png", png(picture(gradient1))},
                                                           {"AG2.png", png(picture(gradient2))}}}}));
   }
@@ -70,7 +59,7 @@ class Transitions : public ::testing::Test {
   // `settings` are lines of the player's settings store.
   void play(const std::string& main, const std::string& input, const std::string& settings = "") {
     dir_ = std::make_unique<TempDir>();
-    ASSERT_TRUE(build_game(dir_->path(), {{"vs_data", {{"_config", kConfig}, {"main", main}}}}));
+    ASSERT_TRUE(build_game(dir_->path(), {{"vs_data", {{"_config", kTransitionsConfig}, {"main", main}}}}));
     std::filesystem::copy_file(*pictures_ / "vs_gra.vsa", *dir_ / "vs_gra.vsa",
                                std::filesystem::copy_options::overwrite_existing);
     std::vector<std::string> args{"--seed", "3"};
@@ -192,7 +181,7 @@ TEST_F(Transitions, EachStepShowsWhatItsRuleDraws) {
     play(c.main, std::to_string(kStart + c.at) + " shot @s.png\n");
     const Surface s = shot("s.png");
     for (const Probe& p : c.probes)
-      EXPECT_EQ(pixel(s, p.x, p.y), p.expected) << c.what << " at " << p.x << "," << p.y;
+      EXPECT_EQ(pixel_at(s, p.x, p.y), p.expected) << c.what << " at " << p.x << "," << p.y;
   }
 }
 
@@ -221,7 +210,7 @@ TEST_F(Transitions, TileDissolveFollowsTheSeededOrder) {
     int expected = 0;
     if (q < 4) expected = 255;
     else if (q <= 20) expected = 255 * (256 - 16 * (q - 4)) / 256;
-    EXPECT_EQ(pixel(s, x, y), grey(expected)) << "sequence entry " << q;
+    EXPECT_EQ(pixel_at(s, x, y), grey(expected)) << "sequence entry " << q;
   }
 }
 
@@ -244,10 +233,10 @@ TEST_F(Transitions, LinePiecesFollowTheSeededCutsAndOrder) {
     const int c = cut[static_cast<size_t>(y)];
     const Rgb left = drawn[static_cast<size_t>(2 * y)] ? kWhite : kBlack;
     const Rgb right = drawn[static_cast<size_t>(2 * y + 1)] ? kWhite : kBlack;
-    EXPECT_EQ(pixel(s, 0, y), left) << "row " << y;
-    EXPECT_EQ(pixel(s, c - 1, y), left) << "row " << y;
-    EXPECT_EQ(pixel(s, c, y), right) << "row " << y;
-    EXPECT_EQ(pixel(s, 799, y), right) << "row " << y;
+    EXPECT_EQ(pixel_at(s, 0, y), left) << "row " << y;
+    EXPECT_EQ(pixel_at(s, c - 1, y), left) << "row " << y;
+    EXPECT_EQ(pixel_at(s, c, y), right) << "row " << y;
+    EXPECT_EQ(pixel_at(s, 799, y), right) << "row " << y;
   }
 }
 
@@ -262,12 +251,12 @@ TEST_F(Transitions, GModeMakesEveryTransitionACut) {
          std::to_string(kStart + 1) + " shot @s.png\n" + std::to_string(kStart + 1) + " dump @d.json\n",
          "GMode=1\n");
     const Surface s = shot("s.png");
-    for (const Probe& p : white) EXPECT_EQ(pixel(s, p.x, p.y), p.expected) << t << " at " << p.x << "," << p.y;
+    for (const Probe& p : white) EXPECT_EQ(pixel_at(s, p.x, p.y), p.expected) << t << " at " << p.x << "," << p.y;
     EXPECT_EQ(dump("d.json")["settings"]["GMode"], 1);
   }
   // Without the setting the same moment still shows the old picture.
   play(kBlackToWhite + "8\n", std::to_string(kStart + 1) + " shot @s.png\n", "GMode=0\n");
-  EXPECT_EQ(pixel(shot("s.png"), 400, 300), kBlack);
+  EXPECT_EQ(pixel_at(shot("s.png"), 400, 300), kBlack);
 }
 
 TEST_F(Transitions, SkipModeMakesEveryTransitionACut) {
@@ -280,12 +269,12 @@ TEST_F(Transitions, SkipModeMakesEveryTransitionACut) {
     EXPECT_EQ(dump("d.json")["script"]["skip_mode"], 1);
     const Surface s = shot("s.png");
     for (int tile = 0; tile < 100; ++tile)
-      EXPECT_EQ(pixel(s, tile % 10 * 80 + 40, tile / 10 * 60 + 30), kWhite) << t << " tile " << tile;
+      EXPECT_EQ(pixel_at(s, tile % 10 * 80 + 40, tile / 10 * 60 + 30), kWhite) << t << " tile " << tile;
   }
   play("*gra S000,4\n*sleep 300\n*gra SGGG,8\n", "1000 shot @s.png\n");
   const Surface s = shot("s.png");
   int old_tiles = 0;
-  for (int tile = 0; tile < 100; ++tile) old_tiles += pixel(s, tile % 10 * 80 + 40, tile / 10 * 60 + 30) == kBlack;
+  for (int tile = 0; tile < 100; ++tile) old_tiles += pixel_at(s, tile % 10 * 80 + 40, tile / 10 * 60 + 30) == kBlack;
   EXPECT_GT(old_tiles, 20);
 }
 
@@ -294,8 +283,8 @@ TEST_F(Transitions, AClickCutsTheTransitionShortAndMarksS019ForTheDissolveOnly) 
   play(kBlackToWhite + "8\n!V001=1\n",
        std::to_string(kStart + 100) + " click 10 10\n" + std::to_string(kStart + 101) +
            " shot @s.png\n" + std::to_string(kStart + 101) + " dump @d.json\n");
-  EXPECT_EQ(pixel(shot("s.png"), 400, 300), kWhite);
-  EXPECT_EQ(pixel(shot("s.png"), 0, 0), kWhite);
+  EXPECT_EQ(pixel_at(shot("s.png"), 400, 300), kWhite);
+  EXPECT_EQ(pixel_at(shot("s.png"), 0, 0), kWhite);
   EXPECT_EQ(dump("d.json")["S"][19], 1);
   EXPECT_EQ(dump("d.json")["V"][1], 0);  // the click ended the step: the next line waits
 }
@@ -304,13 +293,13 @@ TEST_F(Transitions, AClickDuringTheCrossfadeShowsTheEndButLeavesS019) {
   play(kBlackToWhite + "1\n",
        std::to_string(kStart + 30) + " click 10 10\n" + std::to_string(kStart + 31) +
            " shot @s.png\n" + std::to_string(kStart + 31) + " dump @d.json\n");
-  EXPECT_EQ(pixel(shot("s.png"), 400, 300), kWhite);
+  EXPECT_EQ(pixel_at(shot("s.png"), 400, 300), kWhite);
   EXPECT_EQ(dump("d.json")["S"][19], 0);
 }
 
 TEST_F(Transitions, SpeedIsResetAfterEveryTransitionAndUnknownNumbersDrawNothing) {
   play("*gra S000,4\n!S016=5\n*gra SGGG,30\n", "1000 shot @s.png\n1000 dump @d.json\n");
-  EXPECT_EQ(pixel(shot("s.png"), 400, 300), kBlack);
+  EXPECT_EQ(pixel_at(shot("s.png"), 400, 300), kBlack);
   EXPECT_EQ(dump("d.json")["S"][16], 0);
 }
 
@@ -323,14 +312,14 @@ TEST_F(Transitions, ACloseDuringATransitionIsAskedAgainAfterIt) {
   // The cut-short transition's end is on the screen again after the question.
   const Surface s = shot("s.png");
   for (int tile = 0; tile < 100; ++tile)
-    EXPECT_EQ(pixel(s, tile % 10 * 80 + 40, tile / 10 * 60 + 30), kWhite) << "tile " << tile;
+    EXPECT_EQ(pixel_at(s, tile % 10 * 80 + 40, tile / 10 * 60 + 30), kWhite) << "tile " << tile;
   const auto d = dump("d.json");
   EXPECT_EQ(d["V"][1], 1);
   EXPECT_FALSE(d["script"]["close_request"]);
   EXPECT_EQ(d["S"][19], 1);
 
   dir_ = std::make_unique<TempDir>();
-  ASSERT_TRUE(build_game(dir_->path(), {{"vs_data", {{"_config", kConfig}, {"main", kBlackToWhite + "8\n"}}}}));
+  ASSERT_TRUE(build_game(dir_->path(), {{"vs_data", {{"_config", kTransitionsConfig}, {"main", kBlackToWhite + "8\n"}}}}));
   auto r = run_headless(dir_->path(), close + " answer yes\n" + close + " close\n5000 quit\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(count_lines_with(r.err, "message: 確認: ゲームを終了しますか？"), 1) << r.err;

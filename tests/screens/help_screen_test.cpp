@@ -11,7 +11,7 @@
 namespace vestra::test {
 namespace {
 
-constexpr Rgb kBase{10, 10, 10}, kNormal{0, 100, 0}, kHovered{0, 0, 200}, kStory{64, 64, 64};
+constexpr Rgb kHelpBase{10, 10, 10}, kHelpNormal{0, 100, 0}, kHelpHovered{0, 0, 200}, kHelpStory{64, 64, 64};
 constexpr int kLineX = 100, kLineY = 560;  // inside the explanation line at (9, 552)
 
 // Explanation strip n (1-23) is coloured (10 n, 5, 5).
@@ -20,9 +20,9 @@ Rgb strip_colour(int n) { return {10 * n, 5, 5}; }
 class HelpScreenGame : public ScreensGame {
  protected:
   HelpScreenGame() {
-    game["vs_gra"]["plug_0.png"] = png(solid_picture(800, 600, kBase));
-    game["vs_gra"]["plug_1.png"] = png(solid_picture(800, 600, kNormal));
-    game["vs_gra"]["plug_2.png"] = png(solid_picture(800, 600, kHovered));
+    game["vs_gra"]["plug_0.png"] = png(solid_picture(800, 600, kHelpBase));
+    game["vs_gra"]["plug_1.png"] = png(solid_picture(800, 600, kHelpNormal));
+    game["vs_gra"]["plug_2.png"] = png(solid_picture(800, 600, kHelpHovered));
     Surface strips(616, 23 * 28);
     for (int n = 1; n <= 23; ++n) strips.copy_from(solid_picture(616, 28, strip_colour(n)), 0, (n - 1) * 28);
     game["vs_gra"]["plug_exp.png"] = png(strips);
@@ -37,13 +37,13 @@ TEST_F(HelpScreenGame, F3OpensItWithEveryRegionInItsNormalLook) {
   const auto d = dump("open.json");
   EXPECT_EQ(d["script"]["screen_type"], 10);
   for (int n = 119; n <= 141; ++n) EXPECT_EQ(d["S"][n], 1) << n;
-  EXPECT_EQ(pixel_at(s, 35, 26), kNormal) << "region 1";
-  EXPECT_EQ(pixel_at(s, 763, 529), kNormal) << "region 22";
-  EXPECT_EQ(pixel_at(s, 700, 560), kNormal) << "region 23";
-  EXPECT_EQ(pixel_at(s, 20, 10), kBase);
-  EXPECT_EQ(pixel_at(s, 100, 66), kBase) << "between the rows";
-  EXPECT_EQ(pixel_at(s, 399, 100), kBase) << "between the columns";
-  EXPECT_EQ(pixel_at(s, kLineX, kLineY), kBase) << "no explanation yet";
+  EXPECT_EQ(pixel_at(s, 35, 26), kHelpNormal) << "region 1";
+  EXPECT_EQ(pixel_at(s, 763, 529), kHelpNormal) << "region 22";
+  EXPECT_EQ(pixel_at(s, 700, 560), kHelpNormal) << "region 23";
+  EXPECT_EQ(pixel_at(s, 20, 10), kHelpBase);
+  EXPECT_EQ(pixel_at(s, 100, 66), kHelpBase) << "between the rows";
+  EXPECT_EQ(pixel_at(s, 399, 100), kHelpBase) << "between the columns";
+  EXPECT_EQ(pixel_at(s, kLineX, kLineY), kHelpBase) << "no explanation yet";
 }
 
 TEST_F(HelpScreenGame, TheRegionUnderThePointerLightsWithItsExplanation) {
@@ -67,10 +67,10 @@ TEST_F(HelpScreenGame, TheRegionUnderThePointerLightsWithItsExplanation) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     const Surface s = shot("s" + std::to_string(i++) + ".png");
     if (c.region) {
-      EXPECT_EQ(pixel_at(s, c.x, c.y), kHovered);
+      EXPECT_EQ(pixel_at(s, c.x, c.y), kHelpHovered);
       EXPECT_EQ(pixel_at(s, kLineX, kLineY), strip_colour(c.region));
     } else {
-      EXPECT_EQ(pixel_at(s, kLineX, kLineY), kBase);
+      EXPECT_EQ(pixel_at(s, kLineX, kLineY), kHelpBase);
     }
   }
 }
@@ -84,11 +84,11 @@ TEST_F(HelpScreenGame, MovingOnRestoresTheOldRegionAndTheLine) {
        "1060 move 20 10\n"
        "1080 shot @none.png\n");
   const Surface second = shot("second.png"), none = shot("none.png");
-  EXPECT_EQ(pixel_at(second, 50, 40), kNormal) << "region 1 back in its normal look";
-  EXPECT_EQ(pixel_at(second, 700, 560), kHovered);
+  EXPECT_EQ(pixel_at(second, 50, 40), kHelpNormal) << "region 1 back in its normal look";
+  EXPECT_EQ(pixel_at(second, 700, 560), kHelpHovered);
   EXPECT_EQ(pixel_at(second, kLineX, kLineY), strip_colour(23)) << "strip 23: rows 616-643";
-  EXPECT_EQ(pixel_at(none, 700, 560), kNormal);
-  EXPECT_EQ(pixel_at(none, kLineX, kLineY), kBase);
+  EXPECT_EQ(pixel_at(none, 700, 560), kHelpNormal);
+  EXPECT_EQ(pixel_at(none, kLineX, kLineY), kHelpBase);
 }
 
 TEST_F(HelpScreenGame, ItClosesOnTheRightButtonOrTheCloseRegion) {
@@ -105,11 +105,11 @@ TEST_F(HelpScreenGame, ItClosesOnTheRightButtonOrTheCloseRegion) {
     const Surface s = shot("after.png");
     EXPECT_EQ(after["script"]["screen_type"], c.closes ? 0 : 10);
     if (c.closes) {
-      EXPECT_EQ(pixel_at(s, 400, 100), kStory) << "the story picture is back";
+      EXPECT_EQ(pixel_at(s, 400, 100), kHelpStory) << "the story picture is back";
       EXPECT_EQ(next["text"]["page"].dump().find("DEF") != std::string::npos, true)
           << "the story goes on with the next click";
     } else {
-      EXPECT_EQ(pixel_at(s, 400, 100), kBase);
+      EXPECT_EQ(pixel_at(s, 400, 100), kHelpBase);
       EXPECT_EQ(next["script"]["screen_type"], 10);
     }
   }

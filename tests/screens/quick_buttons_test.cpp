@@ -18,7 +18,7 @@ constexpr int kQuickSave = 432, kQuickLoad = 450, kVoice = 468, kAuto = 486, kSk
 
 // Over the black scene, a mask of 255 gives (colour x 255) >> 8 and 128 gives
 // (colour x 128) >> 8.
-constexpr Rgb kNormal{0, 0, 199}, kHover{0, 199, 0}, kOn{199, 0, 0};
+constexpr Rgb kButtonNormal{0, 0, 199}, kButtonHover{0, 199, 0}, kButtonOn{199, 0, 0};
 constexpr Rgb kHideButton{127, 127, 0}, kGaugeFrame{99, 99, 99}, kBar{255, 255, 255};
 constexpr Rgb kBlack{0, 0, 0};
 
@@ -54,13 +54,13 @@ TEST_F(QuickButtons, HoverLightsTheButtonUnderThePointerAndLeavingPutsItBack) {
        "580 shot @off.png\n"
        "600 dump @off.json\n");
   const Surface hover = shot("hover.png"), off = shot("off.png");
-  EXPECT_EQ(pixel_at(hover, kX, kQuickSave), kHover);
-  EXPECT_EQ(pixel_at(hover, kX, kQuickLoad), kNormal) << "only the hovered button lights";
-  EXPECT_EQ(pixel_at(hover, kX, kConfig), kNormal);
+  EXPECT_EQ(pixel_at(hover, kX, kQuickSave), kButtonHover);
+  EXPECT_EQ(pixel_at(hover, kX, kQuickLoad), kButtonNormal) << "only the hovered button lights";
+  EXPECT_EQ(pixel_at(hover, kX, kConfig), kButtonNormal);
   EXPECT_EQ(pixel_at(hover, 745, 590), kHideButton);
   EXPECT_EQ(pixel_at(hover, 650, kQuickSave), kBlack) << "left of the panel";
   EXPECT_EQ(dump("hover.json")["S"][63], 1);
-  EXPECT_EQ(pixel_at(off, kX, kQuickSave), kNormal);
+  EXPECT_EQ(pixel_at(off, kX, kQuickSave), kButtonNormal);
   auto o = dump("off.json");
   EXPECT_EQ(o["S"][63], 0);
   EXPECT_EQ(o["S"][59], 1) << "a move onto no button marks S059";
@@ -158,10 +158,10 @@ TEST_F(QuickButtons, HiddenStateKeepsTheButtonOffThePanelUntilThePointerMoves) {
        "340 shot @moved.png\n");
   const Surface hidden = shot("hidden.png"), moved = shot("moved.png");
   EXPECT_EQ(pixel_at(hidden, kX, kQuickSave), kBlack) << "nothing blended over the window";
-  EXPECT_EQ(pixel_at(hidden, kX, kVoice), kOn) << "state 2 draws the on band";
-  EXPECT_EQ(pixel_at(moved, kX, kQuickSave), kNormal) << "the move reset every state";
-  EXPECT_EQ(pixel_at(moved, kX, kQuickLoad), kHover);
-  EXPECT_EQ(pixel_at(moved, kX, kVoice), kNormal);
+  EXPECT_EQ(pixel_at(hidden, kX, kVoice), kButtonOn) << "state 2 draws the on band";
+  EXPECT_EQ(pixel_at(moved, kX, kQuickSave), kButtonNormal) << "the move reset every state";
+  EXPECT_EQ(pixel_at(moved, kX, kQuickLoad), kButtonHover);
+  EXPECT_EQ(pixel_at(moved, kX, kVoice), kButtonNormal);
 }
 
 TEST_F(QuickButtons, TextLogButtonDoesNotReactDuringAChoice) {

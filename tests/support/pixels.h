@@ -2,6 +2,8 @@
 // Pixel values in test failures, and pictures as member bytes for test games.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -32,6 +34,17 @@ inline Rgb pixel_at(const Surface& s, int x, int y) {
   return {p[2], p[1], p[0]};
 }
 
+// The largest difference of one colour byte between two pictures (999 when
+// their sizes differ).
+inline int max_difference(const Surface& a, const Surface& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return 999;
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int i = 0; i < a.width() * 3; ++i)
+      worst = std::max(worst, std::abs(a.row(y)[i] - b.row(y)[i]));
+  return worst;
+}
+
 // A shot the runner wrote. A missing or unreadable file fails the test and
 // reads as a black picture, so the pixel checks after it fail plainly.
 inline Surface read_shot(const std::filesystem::path& file) {
@@ -44,6 +57,13 @@ inline Surface read_shot(const std::filesystem::path& file) {
 inline std::string png(const Surface& s) {
   const Bytes b = encode_png(s);
   return std::string(b.begin(), b.end());
+}
+
+// The PNG bytes of a picture of one colour, given as the surface stores it.
+inline std::string png(int w, int h, uint32_t colour) {
+  Surface s(w, h);
+  s.fill(colour);
+  return png(s);
 }
 
 }  // namespace vestra::test

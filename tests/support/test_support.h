@@ -38,6 +38,13 @@ RunResult run_headless(const std::filesystem::path& game, const std::string& inp
                        const std::vector<std::string>& args = {});
 
 void write_text(const std::filesystem::path& path, const std::string& text);
+
+// Input paths are taken from where the runner starts: "@" stands for the game folder.
+inline std::string in_game(const TempDir& dir, std::string input) {
+  for (size_t at; (at = input.find('@')) != std::string::npos;)
+    input.replace(at, 1, dir.path().string() + "/");
+  return input;
+}
 std::string read_text(const std::filesystem::path& path);
 nlohmann::json read_json(const std::filesystem::path& path);
 

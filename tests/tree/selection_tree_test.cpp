@@ -95,7 +95,7 @@ TEST(SelectionTreeRegions, RowsButtonsAndReturnAreHitAtTheirEdges) {
 }
 
 // Every picture under a full mask: drawn as (colour x 255) >> 8.
-constexpr Rgb kStory{64, 96, 128};
+constexpr Rgb kTreeStory{64, 96, 128};
 constexpr Rgb kPanel{0, 0, 199}, kPanelLit{0, 199, 0}, kTitle0{199, 199, 0}, kTitle1{199, 0, 199};
 constexpr Rgb kReturn{99, 0, 0}, kReturnLit{249, 0, 0}, kPlate{0, 99, 99}, kPlateLit{0, 249, 249};
 constexpr Rgb kConfirmBase{149, 149, 149}, kYes{0, 0, 99}, kYesLit{0, 0, 249}, kNo{99, 99, 0},
@@ -184,8 +184,8 @@ TEST_F(SelectionTreeGame, ColumnsHoverConfirmationAndTheWayBack) {
   EXPECT_EQ(pixel_at(open, 200, 450), kPanel) << "the inner area in its normal look";
   for (int row : {kRow0, kRow1, kRow2}) EXPECT_EQ(pixel_at(open, kLeftColumn, row), kPlate) << row;
   EXPECT_EQ(pixel_at(open, kLeftColumn, kRow3), kPanel) << "three top-level entries, three rows";
-  EXPECT_EQ(pixel_at(open, 600, 300), kStory) << "the tree lies over the current scene";
-  EXPECT_EQ(pixel_at(open, kRightColumn, kRow0), kStory);
+  EXPECT_EQ(pixel_at(open, 600, 300), kTreeStory) << "the tree lies over the current scene";
+  EXPECT_EQ(pixel_at(open, kRightColumn, kRow0), kTreeStory);
   EXPECT_EQ(pixel_at(open, 700, 565), kReturn);
   const auto d_open = dump("open.json");
   EXPECT_EQ(d_open["script"]["input_mode"], 6);
@@ -202,7 +202,7 @@ TEST_F(SelectionTreeGame, ColumnsHoverConfirmationAndTheWayBack) {
   const Surface right = shot("right.png");
   EXPECT_EQ(pixel_at(right, kLeftColumn, kRow0), kPlateLit) << "the chosen row stays lit";
   for (int row : {kRow0, kRow1, kRow2}) EXPECT_EQ(pixel_at(right, kRightColumn, row), kPlate) << row;
-  EXPECT_EQ(pixel_at(right, kRightColumn, kRow3), kStory);
+  EXPECT_EQ(pixel_at(right, kRightColumn, kRow3), kTreeStory);
   const auto d_right = dump("right.json");
   EXPECT_EQ(items(d_right), (std::vector<std::string>{"りんご", "みかん", "ぶどう"}));
   EXPECT_EQ(d_right["S"][115], 10);
@@ -215,7 +215,7 @@ TEST_F(SelectionTreeGame, ColumnsHoverConfirmationAndTheWayBack) {
   EXPECT_EQ(back1["script"]["input_mode"], 6);
   EXPECT_EQ(back1["S"][115], 10);
   EXPECT_EQ(items(back1), (std::vector<std::string>{"果物", "野菜", "肉"}));
-  EXPECT_EQ(pixel_at(shot("back1.png"), kRightColumn, kRow0), kStory);
+  EXPECT_EQ(pixel_at(shot("back1.png"), kRightColumn, kRow0), kTreeStory);
   EXPECT_EQ(pixel_at(shot("back1.png"), kLeftColumn, kRow0), kPlate);
 
   const Surface confirm = shot("confirm.png");
@@ -231,8 +231,8 @@ TEST_F(SelectionTreeGame, ColumnsHoverConfirmationAndTheWayBack) {
   EXPECT_EQ(pixel_at(shot("no_lit.png"), 250, 380), kYes);
 
   const Surface no = shot("no.png");
-  EXPECT_EQ(pixel_at(no, 500, 300), kStory) << "no takes the confirmation down";
-  EXPECT_EQ(pixel_at(no, kRightColumn, kRow0), kStory);
+  EXPECT_EQ(pixel_at(no, 500, 300), kTreeStory) << "no takes the confirmation down";
+  EXPECT_EQ(pixel_at(no, kRightColumn, kRow0), kTreeStory);
   EXPECT_EQ(pixel_at(no, kLeftColumn, kRow0), kPlate);
   const auto d_no = dump("no.json");
   EXPECT_EQ(d_no["script"]["input_mode"], 6);
@@ -284,7 +284,7 @@ TEST_F(SelectionTreeGame, CancelPathsAndAnEmptyTree) {
   EXPECT_EQ(done["V"][502], 1) << "the return button closes the tree";
   EXPECT_EQ(done["S"][115], 0);
   // The text after the tree is drawn over the story again, not over the panel.
-  EXPECT_EQ(pixel_at(shot("done.png"), 20, 20), kStory);
+  EXPECT_EQ(pixel_at(shot("done.png"), 20, 20), kTreeStory);
 }
 
 // A load while the tree shows closes it first: the tree opened again by the
