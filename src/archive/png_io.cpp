@@ -40,27 +40,46 @@ std::optional<Surface> read_png(const std::filesystem::path& path, std::string* 
   return decode_png(*data, error);
 }
 
-Bytes encode_png(const Surface& picture) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width());
-  image.height = static_cast<png_uint_32>(picture.height());
-  image.format = PNG_FORMAT_BGR;
-  png_alloc_size_t size = 0;
-  if (picture.empty() ||
-      !png_image_write_get_memory_size(image, size, 0, picture.data(), picture.stride(), nullptr))
+namespace {
+
+void append_to_bytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + size);
+}
+
+void no_flush(png_structp) {}
+
+}  // namespace
+
+Bytes encode_png(const Surface& picture, PngWrite how) {
+  if (picture.empty()) return {};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  Bytes out;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
     return {};
-  Bytes out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, picture.data(), picture.stride(),
-                                 nullptr))
-    return {};
-  out.resize(size);
+  }
+  png_set_write_fn(png, &out, append_to_bytes, no_flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width()),
+               static_cast<png_uint_32>(picture.height()), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (how == PngWrite::Fast) {
+    // Each row against the one above it, lightly deflated: about a third of
+    // the time of choosing a filter for every row, for files a little larger.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  }
+  png_set_bgr(png);
+  png_write_info(png, info);
+  for (int y = 0; y < picture.height(); ++y) png_write_row(png, picture.row(y));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
   return out;
 }
 
-bool write_png_file(const std::filesystem::path& path, const Surface& picture) {
-  Bytes png = encode_png(picture);
+bool write_png_file(const std::filesystem::path& path, const Surface& picture, PngWrite how) {
+  Bytes png = encode_png(picture, how);
   if (png.empty()) {
     log("png: cannot encode ", path.string());
     return false;

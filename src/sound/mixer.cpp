@@ -9,8 +9,6 @@ namespace vestra::sound {
 
 namespace {
 
-constexpr uint32_t kMaxRate = 192000;
-
 }  // namespace
 
 float volume_gain(int32_t v) {
@@ -31,7 +29,7 @@ const Mixer::Slot* Mixer::slot_at(int slot) const {
 
 bool Mixer::prepare(Slot& s, int channels, uint32_t rate) {
   s = Slot{};
-  if ((channels != 1 && channels != 2) || rate == 0 || rate > kMaxRate) return false;
+  if ((channels != 1 && channels != 2) || rate == 0 || rate > kMaxSampleRate) return false;
   s.channels = channels;
   s.rate = rate;
   s.step = (static_cast<uint64_t>(rate) << 32) / device_rate_;

@@ -19,8 +19,6 @@ constexpr int16_t kEffectStepTable[32] = {
     0,   4,   8,   12,  19,  24,  30,  38,   47,   59,   74,   92,   115,  144,  180,  225,
     281, 352, 440, 550, 687, 859, 1073, 1342, 1678, 2097, 2621, 3277, 4096, 5120, 6400, 8000};
 
-constexpr uint32_t kMaxRate = 192000;
-
 int16_t wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
 }  // namespace
@@ -180,7 +178,7 @@ std::optional<WadyHeader> checked_header(std::span<const uint8_t> m, const char*
     return std::nullopt;
   }
   const uint32_t rate = rate_of(*h);
-  if (rate == 0 || rate > kMaxRate) {
+  if (rate == 0 || rate > kMaxSampleRate) {
     log("sound: WADY ", what, " with sample rate ", rate, " refused");
     return std::nullopt;
   }

@@ -13,6 +13,9 @@
 
 namespace vestra::sound {
 
+// The highest sample rate a sound may declare; a larger one is a damaged header.
+constexpr uint32_t kMaxSampleRate = 192000;
+
 constexpr size_t kWadyHeaderSize = 48;
 
 struct WadyHeader {

@@ -169,8 +169,7 @@ TEST_F(EditorSession, AHashWordShowsBustUpsOfTheRestOfTheWord) {
       uint8_t* p = s.row(y) + x * 3;
       p[0] = 0, p[2] = 0xFF;
     }
-  const Bytes b = encode_png(s);
-  game["vs_gra"]["XFIG.png"] = std::string(b.begin(), b.end());
+  game["vs_gra"]["XFIG.png"] = png(s);
   steps({"item CSpinEdit1 50", "item CSpinEdit2 150", "item Edit1 #fig", "item Button1", "item Button7"});
   steps({"item Edit1 fig", "item Button1", "item Button7"});
   start();

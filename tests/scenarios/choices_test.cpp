@@ -31,8 +31,7 @@ std::string row_png(int w, int h, uint32_t colour, int clear = 0) {
   s.fill(colour);
   for (int y = h; y < 2 * h; ++y)
     for (int x = 0; x < w; ++x) std::fill_n(s.row(y) + 3 * x, 3, x < clear ? 0 : 255);
-  const Bytes b = encode_png(s);
-  return {b.begin(), b.end()};
+  return png(s);
 }
 
 // A row's colour as the screen shows it: blended by a full mask (255), each
@@ -308,8 +307,7 @@ class ClickMaps : public Choices {
     for (int y = 500; y < 550; ++y)
       for (int x = 600; x < 650; ++x)
         p.row(y)[x * 3] = 0, p.row(y)[x * 3 + 1] = 0, p.row(y)[x * 3 + 2] = 0xF3;
-    const Bytes b = encode_png(p);
-    return {{"parts.png", std::string(b.begin(), b.end())}};
+    return {{"parts.png", png(p)}};
   }
   static constexpr const char* kMap =
       ":other\n1\n*x,0,0,800,600\n"

@@ -324,12 +324,6 @@ std::string windows_recollection() {
   return f.bytes;
 }
 
-bool has(const nlohmann::json& list, int n) {
-  for (const auto& v : list)
-    if (v == n) return true;
-  return false;
-}
-
 std::vector<std::string> entries(const fs::path& folder) {
   std::vector<std::string> out;
   for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
@@ -371,9 +365,9 @@ TEST_F(WindowsSaves, ASlotInAWindowsSaveFolderIsListedAndLoads) {
   EXPECT_EQ(d["V"][999], -5);
   EXPECT_EQ(d["V"][2], 0);
   EXPECT_EQ(d["script"]["wait_state"], 1) << "the game stands at the saved wait";
-  EXPECT_TRUE(has(d["flags"]["F"], 3));
-  EXPECT_TRUE(has(d["flags"]["T"], 9999));
-  EXPECT_TRUE(has(d["flags"]["read"], 80000));
+  EXPECT_TRUE(lists_number(d["flags"]["F"], 3));
+  EXPECT_TRUE(lists_number(d["flags"]["T"], 9999));
+  EXPECT_TRUE(lists_number(d["flags"]["read"], 80000));
   EXPECT_EQ(d["registers"][2], "windows");
   EXPECT_EQ(d["log"], nlohmann::json({"昔の行", ""}));
   EXPECT_EQ(d["text"]["page"], nlohmann::json({"", "昔の頁"}));
@@ -411,10 +405,10 @@ TEST_F(WindowsSaves, WindowsSystemDataLoadsAndKeepsItsFileNames) {
   write_text(game / "KAISO.DAT", recollection);
   play("500 dump @start.json\n1000 close\n");
   const auto d = dump("start.json");
-  EXPECT_TRUE(has(d["flags"]["E"], 5));
-  EXPECT_TRUE(has(d["flags"]["CG"], 10));
-  EXPECT_TRUE(has(d["flags"]["scene"], 3));
-  EXPECT_TRUE(has(d["flags"]["read"], 12));
+  EXPECT_TRUE(lists_number(d["flags"]["E"], 5));
+  EXPECT_TRUE(lists_number(d["flags"]["CG"], 10));
+  EXPECT_TRUE(lists_number(d["flags"]["scene"], 3));
+  EXPECT_TRUE(lists_number(d["flags"]["read"], 12));
   for (const char* own : {"save0.dat", "kaiso.dat", "SAVE0.DAT.bad"}) EXPECT_FALSE(fs::exists(game / own)) << own;
   const std::string system = read_text(game / "SAVE0.DAT");
   ASSERT_EQ(system.size(), 11140u);

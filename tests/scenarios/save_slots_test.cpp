@@ -47,12 +47,6 @@ class SaveGame : public ::testing::Test {
   TempDir game, out;
 };
 
-bool has(const nlohmann::json& list, int n) {
-  for (const auto& v : list)
-    if (v == n) return true;
-  return false;
-}
-
 // Quick save on page one (key q), go on to page two, quick load from the menu
 // with the confirmation answered yes: page one is back, with both marks read.
 const std::string kQuickRound =
@@ -82,8 +76,8 @@ TEST_F(SaveGame, QuickSaveThenQuickLoadRestoresTheGame) {
   EXPECT_EQ(loaded["script"]["modal_busy"], false);
   EXPECT_EQ(loaded["text"]["page"], saved["text"]["page"]);
   EXPECT_EQ(loaded["log"], saved["log"]);
-  EXPECT_TRUE(has(loaded["flags"]["read"], 5));
-  EXPECT_TRUE(has(loaded["flags"]["read"], 7)) << "a load never unmarks read text";
+  EXPECT_TRUE(lists_number(loaded["flags"]["read"], 5));
+  EXPECT_TRUE(lists_number(loaded["flags"]["read"], 7)) << "a load never unmarks read text";
   EXPECT_EQ(loaded["ui"]["menu_lock"], false);
   EXPECT_EQ(loaded["settings"]["LastSaveSlot"], 0) << "the quick slot is not remembered";
 

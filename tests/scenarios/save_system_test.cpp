@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 const std::string kSaveSystemConfig = "TITLE:sys\nGAME_ID:systest\nMAKER_REG:Software\\VestraTest\n";
 
-bool has(const nlohmann::json& list, int n) {
-  for (const auto& v : list)
-    if (v == n) return true;
-  return false;
-}
-
 class SystemData : public ::testing::Test {
  protected:
   // Plays `main` until the window is closed (the close query writes the data).
@@ -46,8 +40,8 @@ class SystemData : public ::testing::Test {
 // A negative mark is outside the range too, not mark 0.
 TEST_F(SystemData, ReadMarksOutliveTheGameAndOnlyZeroTo80000Count) {
   auto d = run("*mark 5\n*mark 80000\n*mark 80001\n*mark -5\n\\\n");
-  EXPECT_TRUE(has(d["flags"]["read"], 5));
-  EXPECT_TRUE(has(d["flags"]["read"], 80000));
+  EXPECT_TRUE(lists_number(d["flags"]["read"], 5));
+  EXPECT_TRUE(lists_number(d["flags"]["read"], 80000));
   EXPECT_EQ(d["flags"]["read"].size(), 2u);
   EXPECT_EQ(d["script"]["mark_already_read"], false);
 
@@ -60,8 +54,8 @@ TEST_F(SystemData, ReadMarksOutliveTheGameAndOnlyZeroTo80000Count) {
 
   // The next run starts with them and finds mark 5 already read.
   d = run("*mark 5\n\\\n");
-  EXPECT_TRUE(has(d["flags"]["read"], 5));
-  EXPECT_TRUE(has(d["flags"]["read"], 80000));
+  EXPECT_TRUE(lists_number(d["flags"]["read"], 5));
+  EXPECT_TRUE(lists_number(d["flags"]["read"], 80000));
   EXPECT_EQ(d["script"]["mark_already_read"], true);
 }
 
@@ -73,18 +67,18 @@ TEST_F(SystemData, AValidFileIsMergedAndADamagedOneSetAside) {
   r.read[1] = 0x02;  // read mark 9
   write_system(r);
   auto d = run("\\\n");
-  EXPECT_TRUE(has(d["flags"]["E"], 9));
-  EXPECT_TRUE(has(d["flags"]["CG"], 0));
-  EXPECT_TRUE(has(d["flags"]["scene"], 2));
-  EXPECT_TRUE(has(d["flags"]["read"], 9));
+  EXPECT_TRUE(lists_number(d["flags"]["E"], 9));
+  EXPECT_TRUE(lists_number(d["flags"]["CG"], 0));
+  EXPECT_TRUE(lists_number(d["flags"]["scene"], 2));
+  EXPECT_TRUE(lists_number(d["flags"]["read"], 9));
   EXPECT_FALSE(fs::exists(game / "save0.dat.bad"));
 
   write_system(r, 3000);
   const Bytes damaged = *read_file(game / "save0.dat");
   RunResult result;
   d = run("*mark 1\n\\\n", &result);
-  EXPECT_FALSE(has(d["flags"]["read"], 9)) << "a file with a wrong checksum counts as empty";
-  EXPECT_TRUE(has(d["flags"]["read"], 1));
+  EXPECT_FALSE(lists_number(d["flags"]["read"], 9)) << "a file with a wrong checksum counts as empty";
+  EXPECT_TRUE(lists_number(d["flags"]["read"], 1));
   EXPECT_EQ(count_lines_with(result.err, "save0.dat.bad"), 1) << result.err;
   EXPECT_EQ(read_file(game / "save0.dat.bad"), damaged) << "the damaged file is kept as it was";
   const auto fresh = read_file(game / "save0.dat");
@@ -143,9 +137,9 @@ TEST_F(SystemData, TheClearCountStartsFromTheGameAndGameclrCountsMakerWide) {
   EXPECT_EQ(read_json(out / "start.json")["S"][100], 5);
   const auto one = read_json(out / "one.json"), two = read_json(out / "two.json");
   EXPECT_EQ(one["S"][100], 3);
-  EXPECT_TRUE(has(one["flags"]["E"], 999));
+  EXPECT_TRUE(lists_number(one["flags"]["E"], 999));
   EXPECT_EQ(two["S"][100], 4);
-  EXPECT_TRUE(has(two["flags"]["E"], 999));
+  EXPECT_TRUE(lists_number(two["flags"]["E"], 999));
   EXPECT_NE(read_text(config / "Software/Brinmoor.ini").find("Clear=4"), std::string::npos);
   EXPECT_NE(read_text(config / "Software/VestraTest.ini").find("Clear=5"), std::string::npos);
 }
@@ -174,7 +168,7 @@ TEST_F(SystemData, SkipStopsAtTheFirstUnreadMarkUnderSeen) {
     const auto dumped = read_json(d);
     EXPECT_EQ(dumped["V"][1], c.page) << c.settings;
     EXPECT_EQ(dumped["script"]["skip_mode"], c.skip_mode) << c.settings;
-    EXPECT_TRUE(has(dumped["flags"]["read"], 3)) << c.settings;
+    EXPECT_TRUE(lists_number(dumped["flags"]["read"], 3)) << c.settings;
     if (c.skip_mode == 0) {
       EXPECT_EQ(dumped["S"][60], 0) << c.settings;
       EXPECT_EQ(dumped["script"]["mark_already_read"], false) << c.settings;
@@ -210,7 +204,7 @@ TEST_F(SystemData, ASystemFileThatCannotBeReadIsLeftAsItIs) {
     write_text(game / name / "inside", "kept");
     RunResult result;
     auto d = run("*mark 7\n\\\n", &result);
-    EXPECT_TRUE(has(d["flags"]["read"], 7)) << name;
+    EXPECT_TRUE(lists_number(d["flags"]["read"], 7)) << name;
     EXPECT_EQ(read_text(game / name / "inside"), "kept") << name;
     EXPECT_FALSE(fs::exists(game / (std::string(name) + ".bad"))) << name;
     EXPECT_EQ(count_lines_with(result.err, name), 1) << name << ": " << result.err;

@@ -55,7 +55,7 @@ inline Surface read_shot(const std::filesystem::path& file) {
 
 // A surface as the bytes of a PNG file, to be packed by vsa.
 inline std::string png(const Surface& s) {
-  const Bytes b = encode_png(s);
+  const Bytes b = encode_png(s, PngWrite::Fast);
   return std::string(b.begin(), b.end());
 }
 

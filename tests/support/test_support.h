@@ -39,6 +39,13 @@ RunResult run_headless(const std::filesystem::path& game, const std::string& inp
 
 void write_text(const std::filesystem::path& path, const std::string& text);
 
+// Whether a JSON list (of a dump) holds the number.
+inline bool lists_number(const nlohmann::json& list, int n) {
+  for (const auto& v : list)
+    if (v == n) return true;
+  return false;
+}
+
 // Input paths are taken from where the runner starts: "@" stands for the game folder.
 inline std::string in_game(const TempDir& dir, std::string input) {
   for (size_t at; (at = input.find('@')) != std::string::npos;)

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "archive/png_io.h"
 #include "common/log.h"
-#include "platform/headless/png_writer.h"
 
 namespace vestra::headless {
 
@@ -14,6 +14,14 @@ using Kind = InputEvent::Kind;
 using Verb = ScriptedEvent::Verb;
 
 namespace {
+
+// A shot is read back by whoever asked for it, soon: written fast, in place.
+void write_shot(const std::string& path, const Surface& screen) {
+  const Bytes png = encode_png(screen, PngWrite::Fast);
+  FILE* f = png.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  const bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  if ((f && std::fclose(f) != 0) || !ok) log("shot: cannot write ", path);
+}
 
 // An input line cannot hold a line break: for a memo, "\n" stands for one and
 // "\\" for a backslash.
@@ -149,7 +157,7 @@ void HeadlessPlatform::deliver(const ScriptedEvent& e, std::vector<InputEvent>& 
     case Verb::KeyUp: key(Kind::KeyUp, e.key); break;
     case Verb::Text: named(Kind::Text, e.text); break;
     case Verb::Answer: answers_.push_back(e.flag); break;
-    case Verb::Shot: write_png(e.text, screen_); break;
+    case Verb::Shot: write_shot(e.text, screen_); break;
     case Verb::Dump: named(Kind::Dump, e.text); break;
     case Verb::Item: named(Kind::Item, e.text, memo_text(ui_.dialog, e.text, e.value)); break;
     case Verb::Focus: {
