@@ -107,11 +107,17 @@ class Surface {
     sx = static_cast<int>(x0), sy = static_cast<int>(y0), dx = static_cast<int>(x1), dy = static_cast<int>(y1);
     w = static_cast<int>(cw), h = static_cast<int>(ch);
     const size_t n = static_cast<size_t>(w) * 3;
+    // Only a copy within one surface can overlap; memcpy elsewhere (under the
+    // address sanitizer memmove is a byte loop, several times slower).
+    const bool within = &src == this;
+    auto move = [within](uint8_t* to, const uint8_t* from, size_t bytes) {
+      within ? std::memmove(to, from, bytes) : std::memcpy(to, from, bytes);
+    };
     if (sx == 0 && dx == 0 && w == width_ && w == src.width_ && stride_ == src.stride_) {
-      std::memmove(row(dy), src.row(sy), static_cast<size_t>(stride_) * h);
+      move(row(dy), src.row(sy), static_cast<size_t>(stride_) * h);
       return;
     }
-    for (int y = 0; y < h; ++y) std::memmove(row(dy + y) + dx * 3, src.row(sy + y) + sx * 3, n);
+    for (int y = 0; y < h; ++y) move(row(dy + y) + dx * 3, src.row(sy + y) + sx * 3, n);
   }
   // The whole of `src` placed at (x, y), cut to this surface.
   void copy_from(const Surface& src, int x = 0, int y = 0) {

@@ -3,10 +3,21 @@
 // are missing, undecodable or outside the game folder.
 #include "archive/png_io.h"
 #include "scenarios/sound_game.h"
-#include "movie/movie_writer.h"
+#include "support/test_support.h"
 
 namespace vestra::test {
 namespace {
+
+// The films are made by the tool, so that this program need not load FFmpeg.
+bool write_movie(const std::filesystem::path& file, double seconds, int fps, int r, int g, int b,
+                 bool with_sound) {
+  std::vector<std::string> args = {file.string(), std::to_string(seconds), std::to_string(fps),
+                                   std::to_string(r), std::to_string(g), std::to_string(b)};
+  if (with_sound) args.push_back("--sound");
+  const RunResult made = run_program(MAKE_MOVIE_BIN, args);
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  return made.exit_code == 0;
+}
 
 class MovieGame : public SoundGame {
  protected:
@@ -22,7 +33,7 @@ std::array<int, 3> MovieGame::centre(const std::string& shot) {
 }
 
 TEST_F(MovieGame, PlaysOverThePictureAndHoldsTheScriptTillItEnds) {
-  ASSERT_TRUE(movie_writer::write_movie(dir / "op.avi", 2.0, 10, 250, 20, 20, true));
+  ASSERT_TRUE(write_movie(dir / "op.avi", 2.0, 10, 250, 20, 20, true));
   play("*movie op.avi\n!V001=1\n\\\n",
        "500 shot @a.png\n500 dump @a.json\n600 click 400 300\n700 dump @b.json\n3000 dump @c.json\n");
   auto a = whole("a.json"), b = whole("b.json"), c = whole("c.json");
@@ -43,7 +54,7 @@ TEST_F(MovieGame, PlaysOverThePictureAndHoldsTheScriptTillItEnds) {
 }
 
 TEST_F(MovieGame, AClickAfterTheCountdownEndsItAtOnce) {
-  ASSERT_TRUE(movie_writer::write_movie(dir / "long.avi", 6.0, 5, 20, 20, 250, false));
+  ASSERT_TRUE(write_movie(dir / "long.avi", 6.0, 5, 20, 20, 250, false));
   play("*movie long.avi\n!V001=1\n\\\n", "1500 click 400 300\n1600 dump @a.json\n");
   auto a = whole("a.json");
   EXPECT_FALSE(a["script"]["modal_busy"]);
@@ -53,7 +64,7 @@ TEST_F(MovieGame, AClickAfterTheCountdownEndsItAtOnce) {
 // A film copied from a disc keeps the disc's capitals, in its folder's name too.
 TEST_F(MovieGame, AFileInAnotherLetterCaseIsFound) {
   std::filesystem::create_directory(dir / "MOVIE");
-  ASSERT_TRUE(movie_writer::write_movie(dir / "MOVIE" / "Op.AVI", 1.0, 5, 250, 20, 20, false));
+  ASSERT_TRUE(write_movie(dir / "MOVIE" / "Op.AVI", 1.0, 5, 250, 20, 20, false));
   play("*movie movie\\op.avi\n!V001=1\n\\\n", "300 dump @a.json\n");
   auto a = whole("a.json");
   EXPECT_TRUE(a["script"]["modal_busy"]);
@@ -64,7 +75,7 @@ TEST_F(MovieGame, AFileInAnotherLetterCaseIsFound) {
 TEST_F(MovieGame, FilesThatCannotPlayLeaveTheScriptGoingOn) {
   write_text(dir / "bad.avi", "RIFF this is not a movie at all");
   TempDir other;
-  ASSERT_TRUE(movie_writer::write_movie(other / "outside.avi", 1.0, 5, 0, 250, 0, false));
+  ASSERT_TRUE(write_movie(other / "outside.avi", 1.0, 5, 0, 250, 0, false));
   std::filesystem::create_directory(dir / "sub");
   std::filesystem::create_symlink(other / "outside.avi", dir / "sub" / "link.avi");
   const std::string up = "..\\" + other.path().filename().string() + "\\outside.avi";
