@@ -85,6 +85,54 @@ inline void copy_match_fast(uint8_t* op, size_t distance, size_t length) {
   for (size_t i = 0; i < length; i += 8) copy8(op + i, op + i - step);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Byte orders that make 16 bytes of a pattern of period d (1 to 15) from its
+// first d bytes (repeat[d]), and the next 16 bytes of it from the last 16 (next[d]).
+struct PatternShuffles {
+  alignas(16) uint8_t repeat[16][16];
+  alignas(16) uint8_t next[16][16];
+  constexpr PatternShuffles() : repeat{}, next{} {
+    for (int d = 1; d < 16; ++d)
+      for (int i = 0; i < 16; ++i) {
+        repeat[d][i] = static_cast<uint8_t>(i % d);
+        next[d][i] = static_cast<uint8_t>((16 + i) % d);
+      }
+  }
+};
+constexpr PatternShuffles kPatterns;
+
+// The same, with a pattern shorter than 16 bytes made in a register from its
+// one period and stored 16 bytes at a time: byte moves and 8-byte moves that
+// read back what the last ones wrote each wait for those writes. The first
+// load reads up to 15 bytes past the match's start, inside the room left for
+// over-copies; only its first `distance` bytes are used.
+__attribute__((target("ssse3"))) inline void copy_match_fast_ssse3(uint8_t* op, size_t distance,
+                                                                  size_t length) {
+  if (distance >= 16) {
+    for (size_t i = 0; i < length; i += 16) copy16(op + i, op + i - distance);
+    return;
+  }
+  const auto* period = reinterpret_cast<const __m128i*>(op - distance);
+  const auto* repeat = reinterpret_cast<const __m128i*>(kPatterns.repeat[distance]);
+  __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(period), _mm_load_si128(repeat));
+  const __m128i next =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kPatterns.next[distance]));
+  for (size_t i = 0; i < length; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(op + i), v);
+    v = _mm_shuffle_epi8(v, next);
+  }
+}
+#endif
+
+// A match inside the output, in the form the decoder's processor runs.
+template <bool kBmi>
+[[gnu::always_inline]] inline void copy_match_in(uint8_t* op, size_t distance, size_t length) {
+#if defined(__x86_64__) || defined(__i386__)
+  if constexpr (kBmi) return copy_match_fast_ssse3(op, distance, length);
+#endif
+  copy_match_fast(op, distance, length);
+}
+
 // The distance and length fields of medium (low half) and long matches (high
 // half) in the token read as a big-endian word f g h x, each as its first bit
 // and its width (first | width << 8): medium 10dddddd ddddllll, long
@@ -203,7 +251,7 @@ template <bool kFar, bool kBmi>
           return {ip, op, bits >> 24, 31 - __builtin_ctz(bits)};
         }
         if (distance <= static_cast<size_t>(op - base))
-          copy_match_fast(op, distance, length);
+          copy_match_in<kBmi>(op, distance, length);
         else
           copy_match(op, distance, length, base, oend);
         op += length;
@@ -237,7 +285,7 @@ template <bool kBmi>
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("lzcnt,bmi,bmi2"))) LzState lz_fast_bmi(LzState s, const uint8_t* iend,
+__attribute__((target("lzcnt,bmi,bmi2,ssse3"))) LzState lz_fast_bmi(LzState s, const uint8_t* iend,
                                                              uint8_t* base, uint8_t* oend,
                                                              DeltaBehind& delta) {
   return lz_fast<true>(s, iend, base, oend, delta);
@@ -262,7 +310,8 @@ size_t lz_stage(std::span<const uint8_t> in, std::span<uint8_t> out, bool with_d
     // LZCNT is bit 5 of ECX in the extended leaf; BMI1 and BMI2 are asked by name.
     unsigned a = 0, b = 0, c = 0, d = 0;
     const bool lzcnt = __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & (1u << 5));
-    return lzcnt && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return lzcnt && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("ssse3");
   }();
   LzState s = (bmi ? lz_fast_bmi : lz_fast_plain)({ip, op, 0, 0}, iend, base, oend, delta);
 #else

@@ -285,6 +285,55 @@ TEST(PackedLz, FarFromTheStartMatchesTheRules) {
   }
 }
 
+// A match shorter back than 16 bytes repeats a pattern of that period; the
+// decoder makes such patterns 16 bytes at a time. Every period from 1 to 17,
+// with lengths around those steps, near the start, far from it and cut at the
+// output's end, against the rules.
+TEST(PackedLz, RepeatedPatternsOfEveryPeriod) {
+  std::mt19937 rng(51);
+  const size_t lengths[] = {2, 3, 4, 5, 15, 16, 17, 18, 31, 32, 33, 47, 48, 49, 255, 256, 1024};
+  for (const size_t prefix : {size_t{40}, size_t{17000}}) {
+    // Literals that do not repeat, eight to a group, as much as `prefix` asks.
+    Bytes stream;
+    for (size_t n = 0; n < prefix; n += 8) {
+      stream.push_back(0x00);
+      for (int i = 0; i < 8; ++i) stream.push_back(static_cast<uint8_t>(rng()));
+    }
+    size_t produced = (prefix + 7) / 8 * 8;
+    // Each match after a literal, so that every pattern starts from new bytes.
+    std::vector<Bytes> tokens;
+    for (unsigned d = 1; d <= 17; ++d)
+      for (size_t length : lengths) {
+        Bytes t;
+        if (length <= 4 && d <= 32) {
+          t = {static_cast<uint8_t>((d - 1) << 2 | (length - 2))};  // short
+        } else if (length >= 3 && length <= 18) {
+          t = {static_cast<uint8_t>(0x80 | (d - 1) >> 4),
+               static_cast<uint8_t>((d - 1) << 4 | (length - 3))};  // medium
+        } else {
+          const uint8_t h = length == 256 ? 0xFD : length == 1024 ? 0xFE : static_cast<uint8_t>(length - 3);
+          t = {static_cast<uint8_t>(0xC0 | (d - 1) >> 8), static_cast<uint8_t>(d - 1), h};  // long
+        }
+        tokens.push_back(t);
+        produced += 1 + length;
+      }
+    for (size_t i = 0; i < tokens.size(); i += 4) {
+      stream.push_back(0x55);  // literal, match, four times
+      for (size_t j = i; j < i + 4; ++j) {
+        stream.push_back(static_cast<uint8_t>(rng()));
+        if (j < tokens.size()) stream.insert(stream.end(), tokens[j].begin(), tokens[j].end());
+      }
+    }
+    for (size_t size : {produced + 1000, produced - 3, produced - 700, produced / 2 + 5}) {
+      Bytes want(size, 0xEE), got(size, 0xEE);
+      const size_t n = plain_lz(stream, want);
+      ASSERT_EQ(lz_decode(stream, got), n) << "prefix " << prefix << " size " << size;
+      for (size_t i = 0; i < size; ++i)
+        ASSERT_EQ(got[i], want[i]) << "prefix " << prefix << " size " << size << " byte " << i;
+    }
+  }
+}
+
 TEST(PackedRle, RunsLiteralsAndClamping) {
   struct Case {
     const char* what;
