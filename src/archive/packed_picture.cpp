@@ -256,10 +256,12 @@ template <bool kFar, bool kBmi>
           copy_match(op, distance, length, base, oend);
         op += length;
       } else {
-        // 16-byte steps may write past the match's end: later tokens overwrite that.
+        // 16-byte steps may write past the match's end: later tokens overwrite
+        // that. Few matches are longer than 16 bytes: the second step is left
+        // to a branch rather than taken by every match.
         const uint8_t* from = op - distance;
         copy16(op, from);
-        copy16(op + 16, from + 16);
+        if (length > 16) [[unlikely]] copy16(op + 16, from + 16);
         op += length;
       }
     literals_after:
