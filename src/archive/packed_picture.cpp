@@ -107,7 +107,7 @@ constexpr PatternShuffles kPatterns;
 // load reads up to 15 bytes past the match's start, inside the room left for
 // over-copies; only its first `distance` bytes are used.
 __attribute__((target("ssse3"))) inline void copy_match_fast_ssse3(uint8_t* op, size_t distance,
-                                                                  size_t length) {
+                                                                   size_t length) {
   if (distance >= 16) {
     for (size_t i = 0; i < length; i += 16) copy16(op + i, op + i - distance);
     return;
@@ -115,8 +115,7 @@ __attribute__((target("ssse3"))) inline void copy_match_fast_ssse3(uint8_t* op, 
   const auto* period = reinterpret_cast<const __m128i*>(op - distance);
   const auto* repeat = reinterpret_cast<const __m128i*>(kPatterns.repeat[distance]);
   __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(period), _mm_load_si128(repeat));
-  const __m128i next =
-      _mm_load_si128(reinterpret_cast<const __m128i*>(kPatterns.next[distance]));
+  const __m128i next = _mm_load_si128(reinterpret_cast<const __m128i*>(kPatterns.next[distance]));
   for (size_t i = 0; i < length; i += 16) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(op + i), v);
     v = _mm_shuffle_epi8(v, next);
@@ -137,8 +136,8 @@ template <bool kBmi>
 // half) in the token read as a big-endian word f g h x, each as its first bit
 // and its width (first | width << 8): medium 10dddddd ddddllll, long
 // 11dddddd dddddddd llllllll. Bit 6 of f picks the half.
-constexpr uint64_t kMatchFields = (20 | 10 << 8) | (16 | 4 << 8) << 16 |
-                                  uint64_t{(16 | 14 << 8) | (8 | 8 << 8) << 16} << 32;
+constexpr uint64_t kMatchFields =
+    (20 | 10 << 8) | (16 | 4 << 8) << 16 | uint64_t{(16 | 14 << 8) | (8 | 8 << 8) << 16} << 32;
 
 template <bool kBmi>
 [[gnu::always_inline]] inline uint32_t bit_field(uint32_t w, uint32_t field) {
@@ -193,88 +192,104 @@ void delta_range(uint8_t* p, size_t from, size_t to);
 // next coded token, all copied with one 8-byte move. Medium and long matches
 // are told apart by arithmetic, not by a branch that would miss at every other
 // token. From kMaxDistance into the output on (kFar) no distance is checked
-// against the start.
+// against the start. A group starts below two limits, one in the stream and
+// one in the output; the output's is also where the far part starts and where
+// the delta stage next has a chunk to do, so that a group checks only two.
 template <bool kFar, bool kBmi>
 [[gnu::always_inline]] inline LzState lz_groups(LzState s, const uint8_t* iend, uint8_t* base,
                                                 uint8_t* oend, DeltaBehind& delta) {
   const uint8_t* ip = s.ip;
   uint8_t* op = s.op;
-  while (iend - ip >= kGroupIn && oend - op >= kGroupOut && (kFar || op - base < kMaxDistance)) {
-    if (kFar && delta.base &&
-        static_cast<size_t>(op - base) - delta.done >= kMaxDistance + kDeltaChunk) [[unlikely]] {
+  if (iend - ip < kGroupIn || oend - op < kGroupOut) return {ip, op, 0, 0};
+  const uint8_t* const ilimit = iend - kGroupIn + 1;
+  const size_t out_room = static_cast<size_t>(oend - base - kGroupOut) + 1;
+  for (;;) {
+    size_t limit = out_room;
+    if (!kFar)
+      limit = std::min<size_t>(limit, kMaxDistance);
+    else if (delta.base)
+      limit = std::min(limit, delta.done + kMaxDistance + kDeltaChunk);
+    uint8_t* const olimit = base + limit;
+    while (ip < ilimit && op < olimit) {
+      const uint32_t control = *ip;
+      // 2c + 1 has 23 leading zeros more than c has within its byte, 8 for c = 0
+      uint32_t literals = static_cast<uint32_t>(__builtin_clz(control * 2 + 1)) - 23;
+      copy8(op, ip + 1);
+      op += literals;
+      uint32_t bits = ((control << 24) | 0x00800000u) << literals;
+      if (bits == 0x80000000u) {  // eight literals
+        ip += 9;
+        continue;
+      }
+      ++ip;
+      for (;;) {
+        // The token is at ip + literals; its literals are copied.
+        uint32_t f, w;
+        token_at<kBmi>(ip, literals, f, w);
+        ip += literals;
+        bits <<= 1;
+        literals = static_cast<uint32_t>(__builtin_clz(bits));  // after this token
+        uint32_t distance, length;
+        if (f >= 0x80) [[likely]] {
+          const uint32_t fields = static_cast<uint32_t>(kMatchFields >> ((f >> 1) & 32));
+          distance = bit_field<kBmi>(w, fields) + 1;
+          length = bit_field<kBmi>(w, fields >> 16) + 3;
+          ip += f >> 6;
+        } else if ((f & 3) == 3) {
+          copy16(op, ip + 1);
+          copy16(op + 16, ip + 17);
+          copy16(op + 32, ip + 33);
+          const uint32_t n = (f >> 2) + 9;
+          op += n;
+          ip += n + 1;
+          goto literals_after;
+        } else {
+          distance = (f >> 2) + 1;
+          length = (f & 3) + 2;
+          ip += 1;
+        }
+        if ((length > 32) | (distance < 16) | (!kFar && distance > static_cast<size_t>(op - base)))
+            [[unlikely]] {
+          if (length >= 0xFD + 3)
+            length = length == 0xFF + 3 ? 4096 : length == 0xFE + 3 ? 1024 : 256;
+          if (oend - op < static_cast<ptrdiff_t>(length) + kGroupOut) {
+            // Too near the end for the rest of the group: finish it token by token.
+            op = copy_match(op, distance, length, base, oend);
+            return {ip, op, bits >> 24, 31 - __builtin_ctz(bits)};
+          }
+          if (distance <= static_cast<size_t>(op - base))
+            copy_match_in<kBmi>(op, distance, length);
+          else
+            copy_match(op, distance, length, base, oend);
+          op += length;
+        } else {
+          // 16-byte steps may write past the match's end: later tokens overwrite
+          // that. Few matches are longer than 16 bytes: the second step is left
+          // to a branch rather than taken by every match.
+          const uint8_t* from = op - distance;
+          copy16(op, from);
+          if (length > 16) [[unlikely]]
+            copy16(op + 16, from + 16);
+          op += length;
+        }
+      literals_after:
+        copy8(op, ip);
+        op += literals;
+        bits <<= literals;
+        if (bits == 0x80000000u) {
+          ip += literals;
+          break;
+        }
+      }
+    }
+    if (kFar && delta.base && ip < ilimit && static_cast<size_t>(op - base) < out_room &&
+        static_cast<size_t>(op - base) - delta.done >= kMaxDistance + kDeltaChunk) {
       delta_range(base, delta.done, delta.done + kDeltaChunk);
       delta.done += kDeltaChunk;
-    }
-    const uint32_t control = *ip;
-    // 2c + 1 has 23 leading zeros more than c has within its byte, 8 for c = 0
-    uint32_t literals = static_cast<uint32_t>(__builtin_clz(control * 2 + 1)) - 23;
-    copy8(op, ip + 1);
-    op += literals;
-    uint32_t bits = ((control << 24) | 0x00800000u) << literals;
-    if (bits == 0x80000000u) {  // eight literals
-      ip += 9;
       continue;
     }
-    ++ip;
-    for (;;) {
-      // The token is at ip + literals; its literals are copied.
-      uint32_t f, w;
-      token_at<kBmi>(ip, literals, f, w);
-      ip += literals;
-      bits <<= 1;
-      literals = static_cast<uint32_t>(__builtin_clz(bits));  // after this token
-      uint32_t distance, length;
-      if (f >= 0x80) [[likely]] {
-        const uint32_t fields = static_cast<uint32_t>(kMatchFields >> ((f >> 1) & 32));
-        distance = bit_field<kBmi>(w, fields) + 1;
-        length = bit_field<kBmi>(w, fields >> 16) + 3;
-        ip += f >> 6;
-      } else if ((f & 3) == 3) {
-        copy16(op, ip + 1);
-        copy16(op + 16, ip + 17);
-        copy16(op + 32, ip + 33);
-        const uint32_t n = (f >> 2) + 9;
-        op += n;
-        ip += n + 1;
-        goto literals_after;
-      } else {
-        distance = (f >> 2) + 1;
-        length = (f & 3) + 2;
-        ip += 1;
-      }
-      if ((length > 32) | (distance < 16) | (!kFar && distance > static_cast<size_t>(op - base)))
-          [[unlikely]] {
-        if (length >= 0xFD + 3) length = length == 0xFF + 3 ? 4096 : length == 0xFE + 3 ? 1024 : 256;
-        if (oend - op < static_cast<ptrdiff_t>(length) + kGroupOut) {
-          // Too near the end for the rest of the group: finish it token by token.
-          op = copy_match(op, distance, length, base, oend);
-          return {ip, op, bits >> 24, 31 - __builtin_ctz(bits)};
-        }
-        if (distance <= static_cast<size_t>(op - base))
-          copy_match_in<kBmi>(op, distance, length);
-        else
-          copy_match(op, distance, length, base, oend);
-        op += length;
-      } else {
-        // 16-byte steps may write past the match's end: later tokens overwrite
-        // that. Few matches are longer than 16 bytes: the second step is left
-        // to a branch rather than taken by every match.
-        const uint8_t* from = op - distance;
-        copy16(op, from);
-        if (length > 16) [[unlikely]] copy16(op + 16, from + 16);
-        op += length;
-      }
-    literals_after:
-      copy8(op, ip);
-      op += literals;
-      bits <<= literals;
-      if (bits == 0x80000000u) {
-        ip += literals;
-        break;
-      }
-    }
+    return {ip, op, 0, 0};
   }
-  return {ip, op, 0, 0};
 }
 
 template <bool kBmi>
@@ -288,8 +303,8 @@ template <bool kBmi>
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("lzcnt,bmi,bmi2,ssse3"))) LzState lz_fast_bmi(LzState s, const uint8_t* iend,
-                                                             uint8_t* base, uint8_t* oend,
-                                                             DeltaBehind& delta) {
+                                                                    uint8_t* base, uint8_t* oend,
+                                                                    DeltaBehind& delta) {
   return lz_fast<true>(s, iend, base, oend, delta);
 }
 #endif
