@@ -1,11 +1,13 @@
 // Decoding an 800x600 photo-like picture as a packed picture, beside
 // libjpeg-turbo decoding the same picture as a quality-90 baseline JPEG.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -57,6 +59,16 @@ struct Encoded {
 const Encoded& encoded() {
   static const Encoded e;
   return e;
+}
+
+// A fresh 800x600 target whose pages are taken from the system in one call,
+// as the decoder takes them for a new picture it is about to write whole.
+Surface fresh_target() {
+  Surface target(800, 600);
+#ifdef MADV_POPULATE_WRITE
+  madvise(target.data(), target.size_bytes(), MADV_POPULATE_WRITE);
+#endif
+  return target;
 }
 
 // Both decoders into a fresh picture each time: the JPEG decoder always builds
@@ -164,11 +176,184 @@ void PackedTokenWalk(benchmark::State& state) {
 }
 BENCHMARK(PackedTokenWalk);
 
+// The work each piece of the stream asks for, and no more: the decoder's
+// loop over the tokens, with the stream trusted instead of checked. No bound
+// is checked but the output's end once a group, the stream is read from a copy
+// with room for the over-reads, no distance is checked against the start, and
+// the last bytes of the picture are left to a plain loop. Each piece is copied
+// as the decoder copies it: the literals after a token 8 bytes at once, a match
+// of up to 16 bytes (32 in a second step) at least 16 back in one 16-byte move,
+// a longer one 16 bytes a step, one shorter back from its pattern in a register.
+#if defined(__x86_64__) || defined(__i386__)
+struct Shuffles {
+  alignas(16) uint8_t repeat[16][16];
+  alignas(16) uint8_t next[16][16];
+  constexpr Shuffles() : repeat{}, next{} {
+    for (int d = 1; d < 16; ++d)
+      for (int i = 0; i < 16; ++i) {
+        repeat[d][i] = static_cast<uint8_t>(i % d);
+        next[d][i] = static_cast<uint8_t>((16 + i) % d);
+      }
+  }
+};
+constexpr Shuffles kShuffles;
+
+__attribute__((target("ssse3"))) inline void pattern(uint8_t* to, size_t distance, size_t length) {
+  __m128i v = _mm_shuffle_epi8(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(to - distance)),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles.repeat[distance])));
+  const __m128i n = _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles.next[distance]));
+  for (size_t i = 0; i < length; i += 16, v = _mm_shuffle_epi8(v, n))
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+}
+
+__attribute__((target("lzcnt,bmi,bmi2,ssse3")))
+void decode_pieces(const uint8_t* ip, uint8_t* const base, uint8_t* const oend) {
+  uint8_t* op = base;
+  auto copy8 = [](uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 8); };
+  auto copy16 = [](uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 16); };
+  unsigned control = 0;
+  int left = 0;
+  while (oend - op >= 8 * 48 + 64) {
+    control = *ip;
+    uint32_t literals = static_cast<uint32_t>(__builtin_clz(control * 2 + 1)) - 23;
+    copy8(op, ip + 1);
+    op += literals;
+    uint32_t bits = ((control << 24) | 0x00800000u) << literals;
+    ++ip;
+    if (bits == 0x80000000u) {
+      ip += 8;
+      continue;
+    }
+    for (;;) {
+      const uint32_t f = ip[literals];
+      uint32_t w;
+      std::memcpy(&w, ip + literals, 4);
+      w = __builtin_bswap32(w);
+      ip += literals;
+      bits <<= 1;
+      literals = static_cast<uint32_t>(__builtin_clz(bits));
+      uint32_t distance, length;
+      if (f >= 0x80) [[likely]] {
+        // the fields of a medium (low half) or long match (high half), each as
+        // its first bit and width, picked without a branch
+        constexpr uint64_t kFields = (20 | 10 << 8) | (16 | 4 << 8) << 16 |
+                                     uint64_t{(16 | 14 << 8) | (8 | 8 << 8) << 16} << 32;
+        const uint32_t fields = static_cast<uint32_t>(kFields >> ((f >> 1) & 32));
+        distance = __bextr_u32(w, fields & 0xFFFF) + 1;
+        length = __bextr_u32(w, fields >> 16) + 3;
+        ip += f >> 6;
+      } else if ((f & 3) == 3) {
+        copy16(op, ip + 1);
+        copy16(op + 16, ip + 17);
+        copy16(op + 32, ip + 33);
+        const uint32_t n = (f >> 2) + 9;
+        op += n;
+        ip += n + 1;
+        goto literals_after;
+      } else {
+        distance = (f >> 2) + 1, length = (f & 3) + 2;
+        ip += 1;
+      }
+      if ((length > 32) | (distance < 16)) [[unlikely]] {
+        if (length >= 0xFD + 3) length = length == 0xFF + 3 ? 4096 : length == 0xFE + 3 ? 1024 : 256;
+        if (oend - op < static_cast<ptrdiff_t>(length) + 8 * 48 + 64) {
+          // the end of the picture in the plain loop below, from this match on
+          left = 31 - __builtin_ctz(bits);
+          control = bits >> 24;
+          for (size_t i = 0; i < length && op < oend; ++i, ++op) *op = *(op - distance);
+          goto tail;
+        }
+        if (distance >= 16) {
+          for (size_t i = 0; i < length; i += 16) copy16(op + i, op + i - distance);
+        } else {
+          pattern(op, distance, length);
+        }
+      } else {
+        const uint8_t* from = op - distance;
+        copy16(op, from);
+        if (length > 16) [[unlikely]] copy16(op + 16, from + 16);
+      }
+      op += length;
+    literals_after:
+      copy8(op, ip);
+      op += literals;
+      bits <<= literals;
+      if (bits == 0x80000000u) {
+        ip += literals;
+        break;
+      }
+    }
+  }
+tail:
+  while (op < oend) {
+    if (left == 0) {
+      control = *ip++;
+      left = 8;
+    }
+    const bool coded = control & 0x80;
+    control <<= 1;
+    --left;
+    if (!coded) {
+      *op++ = *ip++;
+      continue;
+    }
+    const unsigned f = *ip++;
+    size_t distance, length;
+    if (f < 0x80 && (f & 3) == 3) {
+      for (size_t n = (f >> 2) + 9; n > 0 && op < oend; --n) *op++ = *ip++;
+      continue;
+    }
+    if (f < 0x80) {
+      distance = (f >> 2) + 1, length = (f & 3) + 2;
+    } else if (!(f & 0x40)) {
+      const unsigned g = *ip++;
+      distance = ((f & 0x3F) << 4) + (g >> 4) + 1, length = (g & 0x0F) + 3;
+    } else {
+      const unsigned g = ip[0], h = ip[1];
+      ip += 2;
+      distance = ((f & 0x3F) << 8) + g + 1;
+      length = h == 0xFF ? 4096 : h == 0xFE ? 1024 : h == 0xFD ? 256 : h + 3;
+    }
+    for (size_t i = 0; i < length && op < oend; ++i, ++op) *op = *(op - distance);
+  }
+}
+
+void PackedPieces(benchmark::State& state) {
+  const Encoded& e = encoded();
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(0x80000001, &a, &b, &c, &d) || !(c & (1u << 5)) ||
+      !__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("ssse3")) {
+    state.SkipWithError("no LZCNT, BMI2 or SSSE3");
+    return;
+  }
+  // The stream with room after it for the over-reads of its last group.
+  Bytes stream(e.packed.begin() + kPackedHeaderSize, e.packed.end());
+  stream.resize(stream.size() + 512);
+  // The picture the decoder makes, as a check that the same work is done.
+  {
+    Surface target(800, 600);
+    decode_pieces(stream.data(), target.data(), target.data() + target.size_bytes());
+    delta_decode({target.data(), target.size_bytes()});
+    if (std::memcmp(target.data(), e.picture.data(), target.size_bytes()) != 0) {
+      state.SkipWithError("the pieces do not make the picture");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    Surface target = fresh_target();
+    decode_pieces(stream.data(), target.data(), target.data() + target.size_bytes());
+    benchmark::DoNotOptimize(target.data());
+  }
+}
+BENCHMARK(PackedPieces);
+#endif
+
 // A fresh 800x600 target written once: the pages a decode into a new picture
 // must take from the system and fill.
 void FreshTarget(benchmark::State& state) {
   for (auto _ : state) {
-    Surface target(800, 600);
+    Surface target = fresh_target();
     std::memset(target.data(), 0, target.size_bytes());
     benchmark::DoNotOptimize(target.data());
   }
@@ -252,7 +437,7 @@ void PackedBulkCopies(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    Surface target(800, 600);
+    Surface target = fresh_target();
     uint8_t* const base = target.data();
     std::memcpy(base, stream, literal_bytes);
     for (size_t op = literal_bytes; op < size; op += 4096)
@@ -294,4 +479,14 @@ int main(int argc, char** argv) {
     std::printf("PackedDecode/vs_copy_floor ratio=%.3f fastest_ratio=%.3f\n",
                 ns["PackedDecode"] / copy_floor(""),
                 ns["PackedDecode#fastest"] / copy_floor("#fastest"));
+  // Beside the floor of the work each piece asks for: the loop over the pieces
+  // with the stream trusted, into a fresh target, and the delta stage.
+  auto piece_floor = [&](const char* kind) {
+    return ns[std::string("PackedPieces") + kind] + ns[std::string("PackedDeltaStage") + kind];
+  };
+  if (ns.count("PackedDecode") && ns.count("PackedPieces") && piece_floor("") > 0 &&
+      piece_floor("#fastest") > 0)
+    std::printf("PackedDecode/vs_piece_floor ratio=%.3f fastest_ratio=%.3f\n",
+                ns["PackedDecode"] / piece_floor(""),
+                ns["PackedDecode#fastest"] / piece_floor("#fastest"));
 }

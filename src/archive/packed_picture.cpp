@@ -1,6 +1,9 @@
 #include "archive/packed_picture.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -490,6 +493,21 @@ void decode_stages(const PackedHeader& h, std::span<const uint8_t> data,
   if (h.flags & kPackedDelta) delta_decode(raster);
 }
 
+// The pages of a new picture that is about to be written whole, taken from the
+// system in one call: taken one at a time as the decode first writes each, every
+// page stops the decode and evicts what it was reading back. Pictures small
+// enough to come from the heap, and systems without the call, are left alone.
+void take_pages(uint8_t* data, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr size_t kPage = 4096;
+  if (size >= 64 * 1024 && reinterpret_cast<uintptr_t>(data) % kPage == 0)
+    madvise(data, size, MADV_POPULATE_WRITE);  // if refused, the writes take them as before
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 std::span<const uint8_t> compressed_data(const PackedHeader& h, std::span<const uint8_t> bytes) {
   std::span<const uint8_t> data = bytes.subspan(kPackedHeaderSize);
   if (h.length < 0) return {};
@@ -525,7 +543,10 @@ bool decode_packed_picture(std::span<const uint8_t> bytes, Surface& target, uint
     log("packed picture: ", h.width, "x", h.height, " is too large");
     return false;
   }
-  if (target.width() != h.width || target.height() != h.height) target.resize(h.width, h.height);
+  if (target.width() != h.width || target.height() != h.height) {
+    target.resize(h.width, h.height);
+    take_pages(target.data(), target.size_bytes());
+  }
   const size_t row = size_t{h.width} * 3, raw = h.raw_size();
   std::span<const uint8_t> data = compressed_data(h, bytes);
   if (static_cast<size_t>(target.stride()) == row) {
