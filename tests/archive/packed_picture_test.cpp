@@ -509,9 +509,11 @@ Surface photo_like(int w, int h, std::mt19937& rng) {
 TEST(PackedEncoder, EveryStageChoiceRoundTrips) {
   std::mt19937 rng(7);
   const uint8_t all[] = {0, kPackedDelta, kPackedRle, kPackedRle | kPackedDelta};
+  // 400x300 is large enough for a target whose pages are taken from the
+  // system before the decode.
   std::vector<Surface> pictures = {random_picture(1, 1, rng), random_picture(37, 11, rng),
                                    photo_like(160, 120, rng), Surface(64, 48),
-                                   random_picture(0, 3, rng)};
+                                   random_picture(0, 3, rng), photo_like(400, 300, rng)};
   Surface stripes(200, 50);
   for (int y = 0; y < 50; ++y)
     for (int x = 0; x < 200; ++x) stripes.row(y)[x * 3 + (x / 7) % 3] = static_cast<uint8_t>(x);
