@@ -182,8 +182,10 @@ BENCHMARK(PackedTokenWalk);
 // with room for the over-reads, no distance is checked against the start, and
 // the last bytes of the picture are left to a plain loop. Each piece is copied
 // as the decoder copies it: the literals after a token 8 bytes at once, a match
-// of up to 16 bytes (32 in a second step) at least 16 back in one 16-byte move,
-// a longer one 16 bytes a step, one shorter back from its pattern in a register.
+// of up to 16 bytes (32 in a second step) at least its length or 16 back in one
+// 16-byte move, a longer one 16 bytes a step, one shorter back from its pattern
+// in a register. Its pages are taken as the decoder takes them; the delta stage
+// is measured apart (PackedDeltaStage).
 #if defined(__x86_64__) || defined(__i386__)
 struct Shuffles {
   alignas(16) uint8_t repeat[16][16];
@@ -255,7 +257,7 @@ void decode_pieces(const uint8_t* ip, uint8_t* const base, uint8_t* const oend) 
         distance = (f >> 2) + 1, length = (f & 3) + 2;
         ip += 1;
       }
-      if ((length > 32) | (distance < 16)) [[unlikely]] {
+      if ((length > 32) | (distance < std::min<uint32_t>(length, 16))) [[unlikely]] {
         if (length >= 0xFD + 3) length = length == 0xFF + 3 ? 4096 : length == 0xFE + 3 ? 1024 : 256;
         if (oend - op < static_cast<ptrdiff_t>(length) + 8 * 48 + 64) {
           // the end of the picture in the plain loop below, from this match on

@@ -251,8 +251,11 @@ template <bool kFar, bool kBmi>
           length = (f & 3) + 2;
           ip += 1;
         }
-        if ((length > 32) | (distance < 16) | (!kFar && distance > static_cast<size_t>(op - base)))
-            [[unlikely]] {
+        // The 16-byte steps read only bytes the match does not make itself when
+        // it lies at least its length back, or 16 (the second step then reads
+        // what the first wrote).
+        if ((length > 32) | (distance < std::min<uint32_t>(length, 16)) |
+            (!kFar && distance > static_cast<size_t>(op - base))) [[unlikely]] {
           if (length >= 0xFD + 3)
             length = length == 0xFF + 3 ? 4096 : length == 0xFE + 3 ? 1024 : 256;
           if (oend - op < static_cast<ptrdiff_t>(length) + kGroupOut) {
