@@ -214,6 +214,11 @@ void decode_pieces(const uint8_t* ip, uint8_t* const base, uint8_t* const oend) 
   uint8_t* op = base;
   auto copy8 = [](uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 8); };
   auto copy16 = [](uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 16); };
+  auto move16 = [](uint8_t* to, const uint8_t* from) {  // the two may overlap
+    uint8_t bytes[16];
+    std::memcpy(bytes, from, 16);
+    std::memcpy(to, bytes, 16);
+  };
   unsigned control = 0;
   int left = 0;
   while (oend - op >= 8 * 48 + 64) {
@@ -273,7 +278,7 @@ void decode_pieces(const uint8_t* ip, uint8_t* const base, uint8_t* const oend) 
         }
       } else {
         const uint8_t* from = op - distance;
-        copy16(op, from);
+        move16(op, from);
         if (length > 16) [[unlikely]] copy16(op + 16, from + 16);
       }
       op += length;

@@ -42,6 +42,12 @@ namespace {
 
 inline void copy8(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 8); }
 inline void copy16(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 16); }
+// The same where the two may overlap: all 16 bytes are read before any is written.
+inline void move16(uint8_t* to, const uint8_t* from) {
+  uint8_t bytes[16];
+  std::memcpy(bytes, from, 16);
+  std::memcpy(to, bytes, 16);
+}
 
 // A group of eight tokens reads at most 1 + 8 x 41 bytes (with the over-reads,
 // less than kGroupIn) and, leaving out matches longer than 32 bytes, writes at
@@ -273,7 +279,7 @@ template <bool kFar, bool kBmi>
           // that. Few matches are longer than 16 bytes: the second step is left
           // to a branch rather than taken by every match.
           const uint8_t* from = op - distance;
-          copy16(op, from);
+          move16(op, from);  // from less than 16 back it overlaps what it writes
           if (length > 16) [[unlikely]]
             copy16(op + 16, from + 16);
           op += length;
