@@ -20,7 +20,7 @@ constexpr int kQuickSave = 432, kQuickLoad = 450, kVoice = 468, kAuto = 486, kSk
 // (colour x 128) >> 8.
 constexpr Rgb kButtonNormal{0, 0, 199}, kButtonHover{0, 199, 0}, kButtonOn{199, 0, 0};
 constexpr Rgb kHideButton{127, 127, 0}, kGaugeFrame{99, 99, 99}, kBar{255, 255, 255};
-constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kButtonBlack{0, 0, 0};
 
 class QuickButtons : public ScreensGame {
  protected:
@@ -58,7 +58,7 @@ TEST_F(QuickButtons, HoverLightsTheButtonUnderThePointerAndLeavingPutsItBack) {
   EXPECT_EQ(pixel_at(hover, kX, kQuickLoad), kButtonNormal) << "only the hovered button lights";
   EXPECT_EQ(pixel_at(hover, kX, kConfig), kButtonNormal);
   EXPECT_EQ(pixel_at(hover, 745, 590), kHideButton);
-  EXPECT_EQ(pixel_at(hover, 650, kQuickSave), kBlack) << "left of the panel";
+  EXPECT_EQ(pixel_at(hover, 650, kQuickSave), kButtonBlack) << "left of the panel";
   EXPECT_EQ(dump("hover.json")["S"][63], 1);
   EXPECT_EQ(pixel_at(off, kX, kQuickSave), kButtonNormal);
   auto o = dump("off.json");
@@ -139,7 +139,7 @@ TEST_F(QuickButtons, GaugeShowsSeventeenLessTheSpeedBars) {
   } cases[] = {{16, kBar, kGaugeFrame, kGaugeFrame},
                {1, kBar, kBar, kBar},
                {10, kBar, kBar, kGaugeFrame},
-               {0, kBlack, kBlack, kBlack}};
+               {0, kButtonBlack, kButtonBlack, kButtonBlack}};
   for (const Case& c : cases) {
     play("!S026=" + std::to_string(c.speed) + "\nABC▼\nDEF▼\nGHI▼\n", "150 shot @g.png\n");
     const Surface g = shot("g.png");
@@ -147,7 +147,7 @@ TEST_F(QuickButtons, GaugeShowsSeventeenLessTheSpeedBars) {
     EXPECT_EQ(pixel_at(g, 790, 572), c.lowest_bar) << c.speed;
     EXPECT_EQ(pixel_at(g, 790, 562), c.second_bar) << c.speed;
     EXPECT_EQ(pixel_at(g, 790, 422), c.top_bar) << c.speed;
-    EXPECT_EQ(pixel_at(g, 777, 572), c.speed ? kGaugeFrame : kBlack) << "left of the bars";
+    EXPECT_EQ(pixel_at(g, 777, 572), c.speed ? kGaugeFrame : kButtonBlack) << "left of the bars";
   }
 }
 
@@ -157,7 +157,7 @@ TEST_F(QuickButtons, HiddenStateKeepsTheButtonOffThePanelUntilThePointerMoves) {
        "320 move 720 450\n"
        "340 shot @moved.png\n");
   const Surface hidden = shot("hidden.png"), moved = shot("moved.png");
-  EXPECT_EQ(pixel_at(hidden, kX, kQuickSave), kBlack) << "nothing blended over the window";
+  EXPECT_EQ(pixel_at(hidden, kX, kQuickSave), kButtonBlack) << "nothing blended over the window";
   EXPECT_EQ(pixel_at(hidden, kX, kVoice), kButtonOn) << "state 2 draws the on band";
   EXPECT_EQ(pixel_at(moved, kX, kQuickSave), kButtonNormal) << "the move reset every state";
   EXPECT_EQ(pixel_at(moved, kX, kQuickLoad), kButtonHover);
