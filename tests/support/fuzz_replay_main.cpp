@@ -1,21 +1,32 @@
-// Runs a libFuzzer target without libFuzzer: every file of its corpus folder,
-// then a fixed, seeded stream of mutations of them (byte flips, cuts, splices,
-// random blocks), so that a plain test run covers the same readers.
+// Runs the libFuzzer targets without libFuzzer: `fuzz_replays TARGET CORPUS
+// ROUNDS` runs every file of the target's corpus folder, then a fixed, seeded
+// stream of mutations of them (byte flips, cuts, splices, random blocks), so
+// that a plain test run covers the same readers. The targets are built into
+// this one program under names of their own (fuzz_replay_targets.h).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-// Targets that build something once (a running game) do it here, as libFuzzer calls it.
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include "fuzz_replay_targets.h"
 
 int main(int argc, char** argv) {
-  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+  const FuzzTarget* target = nullptr;
+  for (const FuzzTarget& t : kFuzzTargets)
+    if (argc > 1 && std::strcmp(t.name, argv[1]) == 0) target = &t;
+  if (!target) {
+    std::fprintf(stderr, "usage: fuzz_replays TARGET [CORPUS [ROUNDS]]\n");
+    return 2;
+  }
+  --argc, ++argv;  // the target's own arguments, as libFuzzer gives them
+  auto* const one_input = target->test_one_input;
+  // Targets that build something once (a running game) do it here, as libFuzzer calls it.
+  if (target->initialize) target->initialize(&argc, &argv);
   std::vector<std::vector<uint8_t>> corpus;
   if (argc > 1 && std::filesystem::is_directory(argv[1])) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(argv[1])) {
@@ -24,7 +35,7 @@ int main(int argc, char** argv) {
       corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
   }
-  for (const auto& c : corpus) LLVMFuzzerTestOneInput(c.data(), c.size());
+  for (const auto& c : corpus) one_input(c.data(), c.size());
   if (corpus.empty()) corpus.emplace_back();
   std::mt19937 rng(12345);
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3000;
@@ -60,7 +71,7 @@ int main(int argc, char** argv) {
         }
       }
     }
-    LLVMFuzzerTestOneInput(d.data(), d.size());
+    one_input(d.data(), d.size());
   }
   std::printf("%zu corpus files, %d mutations: no fault\n", corpus.size(), rounds);
   return 0;
