@@ -29,7 +29,7 @@ std::optional<uint32_t> number(const std::string& s) {
 CommandLineResult parse_command_line(const std::vector<std::string>& args) {
   CommandLineResult r;
   CommandLine& c = r.line;
-  bool have_dir = false;
+  bool have_dir = false, desktop_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string* {
@@ -83,6 +83,7 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
         return r;
       }
       c.desktop = {static_cast<int>(*w), static_cast<int>(*h)};
+      desktop_given = true;
     } else if (!a.empty() && a[0] == '-') {
       r.error = "unknown option " + a;
       return r;
@@ -94,8 +95,9 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
       c.game_dir_given = have_dir = true;
     }
   }
-  bool headless_only = !c.input.empty() || c.max_ms != 600000;
-  if (!c.headless && headless_only) r.error = "--input and --max-ms need --headless";
+  // The window runs on the real desktop: a size given for it would be ignored.
+  bool headless_only = !c.input.empty() || c.max_ms != 600000 || desktop_given;
+  if (!c.headless && headless_only) r.error = "--input, --max-ms and --desktop need --headless";
   if (c.headless && c.scale != 0) r.error = "--scale is for the window; --headless has none";
   if (c.check && (c.headless || c.developer || c.seed || c.scale != 0 || headless_only))
     r.error = "--check takes only --config-dir, --save-dir and the game folder";

@@ -148,6 +148,9 @@ TEST(CommandLine, RefusesBadArgumentsAndInputWithExitTwo) {
       {{"--scale", "0", game.string()}, "vestra: --scale needs 1, 2, 3 or 4"},
       {{"--scale", "two", game.string()}, "vestra: --scale needs 1, 2, 3 or 4"},
       {{"--headless", "--scale", "2", game.string()}, "vestra: --scale is for the window"},
+      {{"--desktop", "1024x768", game.string()}, "vestra: --input, --max-ms and --desktop need --headless"},
+      {{"--max-ms", "100", game.string()}, "vestra: --input, --max-ms and --desktop need --headless"},
+      {{"--check", "--desktop", "1024x768", game.string()}, "vestra: --check takes only"},
       {{"--headless", (dir / "nowhere").string()}, "vestra: no game folder"},
       {{"--headless", "--input", (dir / "missing.txt").string(), game.string()}, "vestra: cannot read"},
   };
