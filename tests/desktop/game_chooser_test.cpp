@@ -83,6 +83,42 @@ TEST_F(DesktopChooser, ReturnPlaysTheLastGamePlayed) {
   EXPECT_EQ(game_chooser::last_game(store), chosen) << "still the last game";
 }
 
+TEST_F(DesktopChooser, AFolderPathLongerThanAFieldOfOldKeepsWhole) {
+  // Nested Japanese folder names: over 300 bytes of path in UTF-8.
+  fs::path chosen = dir / "games";
+  for (int i = 0; i < 8; ++i) chosen /= "とても長いフォルダの名前" + std::to_string(i);
+  ASSERT_GT(chosen.string().size(), 300u);
+  ASSERT_TRUE(build_game(chosen, {{"vs_data", {{"_config", "TITLE:奥のゲーム\nGAME_ID:deep\n"
+                                                            "MAKER_REG:Software\\VestraTest\n"},
+                                               {"main", "こんにちは\n\\\n"}}}}));
+  {
+    platform::IniRegistry store(dir / "config");
+    game_chooser::remember(store, chosen);
+  }
+  start();
+  const Window chooser = wait_for_window(d, "Vestra");
+  ASSERT_NE(chooser, 0u) << "no game chooser: " << read_text(dir / "err.txt");
+  // A click in the folder field hands its text to the chooser as typed: the
+  // whole path must come back, or 遊ぶ finds no game there. The dialog
+  // (560x380) stands in the middle of the 800x624 window, under its title bar;
+  // the field is 32 to 52 below the top of its controls, 遊ぶ at 292-372 across
+  // and 348-372 down.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  click_window(d, chooser, 400, 174);
+  Window main = 0;
+  EXPECT_TRUE(wait_for([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click_window(d, chooser, 452, 492);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto w = windows_named(d, "奥のゲーム");
+    if (w.size() == 1) main = w[0];
+    return main != 0;
+  }, std::chrono::seconds(60))) << "遊ぶ did not start the game: " << read_text(dir / "err.txt");
+  ASSERT_NE(main, 0u);
+  int status = -1;
+  ASSERT_TRUE(close_through_confirmation(d, main, dir.path(), game, status)) << read_text(dir / "err.txt");
+}
+
 TEST_F(DesktopChooser, EscapeLeavesWithoutAGame) {
   start();
   const Window chooser = wait_for_window(d, "Vestra");

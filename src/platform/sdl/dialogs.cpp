@@ -201,10 +201,10 @@ void SdlPlatform::draw_controls(const platform::UiDialog& d) {
         break;
       }
       case C::Kind::Edit: {
-        char text[256] = {};
-        std::snprintf(text, sizeof text, "%s", c.caption.c_str());
+        // As long as it needs to be: a game folder's path can be long.
+        std::string text = c.caption;
         ImGui::SetNextItemWidth(size.x);
-        if (ImGui::InputText(("##" + c.name).c_str(), text, sizeof text)) item(c.name, text);
+        if (ImGui::InputText(("##" + c.name).c_str(), &text)) item(c.name, text);
         // Entering a field tells the engine where typed text goes.
         else if (ImGui::IsItemActivated()) item(c.name, text);
         break;
