@@ -48,6 +48,15 @@ class DesktopChooser : public ::testing::Test {
     ASSERT_GT(game.pid, 0);
   }
 
+  // A game titled `title` at `folder`, played last: the chooser opens on it.
+  void last_played(const fs::path& folder, const std::string& title) {
+    ASSERT_TRUE(build_game(folder, {{"vs_data", {{"_config", "TITLE:" + title + "\nGAME_ID:chosen\n"
+                                                              "MAKER_REG:Software\\VestraTest\n"},
+                                                 {"main", "こんにちは\n\\\n"}}}}));
+    platform::IniRegistry store(dir / "config");
+    game_chooser::remember(store, folder);
+  }
+
   XServer x;
   TempDir dir;
   Display* d = nullptr;
@@ -56,13 +65,7 @@ class DesktopChooser : public ::testing::Test {
 
 TEST_F(DesktopChooser, ReturnPlaysTheLastGamePlayed) {
   const fs::path chosen = dir / "games" / "last";
-  ASSERT_TRUE(build_game(chosen, {{"vs_data", {{"_config", "TITLE:選ばれたゲーム\nGAME_ID:chosen\n"
-                                                            "MAKER_REG:Software\\VestraTest\n"},
-                                               {"main", "こんにちは\n\\\n"}}}}));
-  {
-    platform::IniRegistry store(dir / "config");
-    game_chooser::remember(store, chosen);
-  }
+  ASSERT_NO_FATAL_FAILURE(last_played(chosen, "選ばれたゲーム"));
   start();
   const Window chooser = wait_for_window(d, "Vestra");
   ASSERT_NE(chooser, 0u) << "no game chooser: " << read_text(dir / "err.txt");
@@ -88,13 +91,7 @@ TEST_F(DesktopChooser, AFolderPathLongerThanAFieldOfOldKeepsWhole) {
   fs::path chosen = dir / "games";
   for (int i = 0; i < 8; ++i) chosen /= "とても長いフォルダの名前" + std::to_string(i);
   ASSERT_GT(chosen.string().size(), 300u);
-  ASSERT_TRUE(build_game(chosen, {{"vs_data", {{"_config", "TITLE:奥のゲーム\nGAME_ID:deep\n"
-                                                            "MAKER_REG:Software\\VestraTest\n"},
-                                               {"main", "こんにちは\n\\\n"}}}}));
-  {
-    platform::IniRegistry store(dir / "config");
-    game_chooser::remember(store, chosen);
-  }
+  ASSERT_NO_FATAL_FAILURE(last_played(chosen, "奥のゲーム"));
   start();
   const Window chooser = wait_for_window(d, "Vestra");
   ASSERT_NE(chooser, 0u) << "no game chooser: " << read_text(dir / "err.txt");
