@@ -22,6 +22,8 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/registry.h"
 #include "shell/engine.h"
+// The text window the tests use, shared with them.
+#include "../tests/support/window_config.h"
 
 namespace vestra::fuzz {
 
@@ -49,15 +51,12 @@ inline Surface solid(int w, int h, uint32_t colour) {
   return s;
 }
 
-// The text window most games use: over the lower third, its mark at (760, 560).
-inline const char* kWindowDefinition =
-    "TXW_OFS_X:0\nTXW_OFS_Y:400\nTXW_SIZE_X:800\nTXW_SIZE_Y:200\n"
-    "TXW_COLOR_R:0\nTXW_COLOR_G:0\nTXW_COLOR_B:0\nTXW_ALPHA:128\nTXW_ALPHA2:128\n"
-    "TX_OFS_X:20\nTX_OFS_Y:10\nTX_PITCH_X:12\nTX_PITCH_Y:36\nMOJI_MAX_X:40\nMOJI_MAX_Y:5\n"
-    "TX2_OFS_X:30\nTX2_OFS_Y:30\nTX2_PITCH_X:12\nTX2_PITCH_Y:36\nMOJI_MAX2_X:50\nMOJI_MAX2_Y:15\n"
-    "NP_OFS_X:10\nNP_OFS_Y:400\nNP_SZ_X:200\nNP_SZ_Y:40\n"
-    "CLICK_WAIT_OFS_X:760\nCLICK_WAIT_OFS_Y:560\nCLICK_WAIT_SIZE_X:24\nCLICK_WAIT_SIZE_Y:24\n"
-    "CLICK_WAIT_PAT:4\nCLICK_WAIT_TIMING:1\n";
+// A game's definition: its title, id and settings key, and the text window the
+// tests use (over the lower third, its mark at (760, 560)).
+inline std::string game_config(const std::string& title, const std::string& id) {
+  return "TITLE:" + title + "\nGAME_ID:" + id + "\nMAKER_REG:Software\\VestraFuzz\n" +
+         vestra::test::kTestWindowDefinition;
+}
 
 // The window's pictures: its skin, its tint mask and a four-frame mark.
 inline void add_window_pictures(GameSources& g) {

@@ -19,8 +19,7 @@ namespace {
 
 fuzz::GameSources game() {
   fuzz::GameSources g;
-  g.scripts["_config"] = std::string("TITLE:commands\nGAME_ID:cmdfuzz\nMAKER_REG:Software\\VestraFuzz\n") +
-                         fuzz::kWindowDefinition +
+  g.scripts["_config"] = fuzz::game_config("commands", "cmdfuzz") +
                          "PANEL_USE:1\nPANEL_BASE:200,200\nPANEL_YES:20,60\nPANEL_NO:200,60\n";
   g.scripts["main"] = "!S000=0\n";
   g.scripts["effect"] = ":ARRIVE\nF,40,FGGG,60,FGGG8,80,F,40\nN,60,60\n:SHAKE\nM,-8,4,20,M,8,-4,20\n:END\n";

@@ -16,8 +16,7 @@ namespace {
 
 fuzz::GameSources game() {
   fuzz::GameSources g;
-  g.scripts["_config"] = std::string("TITLE:kaiso\nGAME_ID:kaisofuzz\nMAKER_REG:Software\\VestraFuzz\n") +
-                         fuzz::kWindowDefinition;
+  g.scripts["_config"] = fuzz::game_config("kaiso", "kaisofuzz");
   g.scripts["main"] = ":top\n!S000=0\nまち\n\\\n*go top\n";
   g.scripts["sys_flashbak"] =
       ":setting\np1,p2\np3\n\n:p1\n*春\n桜の場面,s_a\n夜の場面,s_b\n*夏\n海の場面:s_c\n"

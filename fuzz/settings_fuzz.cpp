@@ -20,8 +20,7 @@ namespace {
 
 fuzz::GameSources game() {
   fuzz::GameSources g;
-  g.scripts["_config"] = std::string("TITLE:settings\nGAME_ID:setfuzz\nMAKER_REG:Software\\VestraFuzz\n") +
-                         fuzz::kWindowDefinition;
+  g.scripts["_config"] = fuzz::game_config("settings", "setfuzz");
   g.scripts["main"] = ":top\n!S000=0\nあいうえお、かきくけこ。\n\\\n*mode 1\nさしすせそ\n\\\n*mode 0\n*go top\n";
   fuzz::add_window_pictures(g);
   return g;

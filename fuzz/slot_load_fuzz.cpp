@@ -20,8 +20,7 @@ namespace {
 
 fuzz::GameSources game() {
   fuzz::GameSources g;
-  g.scripts["_config"] = std::string("TITLE:slots\nGAME_ID:slotfuzz\nMAKER_REG:Software\\VestraFuzz\n") +
-                         fuzz::kWindowDefinition + "NAME:1,美咲,G00\n";
+  g.scripts["_config"] = fuzz::game_config("slots", "slotfuzz") + "NAME:1,美咲,G00\n";
   g.scripts["main"] = "!S000=0\n*gra BG01\n*call sub1\nおわり\n\\\n";
   g.scripts["sub1"] = "*spr B01\n*ovr OV01\nいち\n\\\n*call sub2\n*mode 1\nに\n\\\n*mode 0\n\\\n";
   g.scripts["sub2"] = ">美咲\n「さんの文章です」\n\\\n*select\n{はい\n{いいえ\n}\nよん\n\\\n";

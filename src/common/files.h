@@ -13,6 +13,12 @@ namespace vestra {
 
 std::optional<Bytes> read_file(const std::filesystem::path& path);
 
+// All of `data` written to, or `size` bytes read from, a descriptor, through
+// interrupted and short calls. False on an error or, reading, an early end
+// (a full disk reads as ENOSPC).
+bool write_all(int fd, std::string_view data);
+bool read_all(int fd, void* data, size_t size);
+
 // Writes data to a temporary file of a fresh name in path's folder (created
 // exclusively, never through a link, mode 0644 before the umask), flushes it to
 // the disk, renames it over path and flushes the folder. A path that is a link

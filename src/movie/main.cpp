@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "common/surface.h"
 #include "movie/movie_decoder.h"
 #include "sound/movie_channel.h"
@@ -22,28 +23,10 @@ using namespace vestra;
 namespace ch = sound::movie_channel;
 
 bool write_all(const void* data, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(ch::kChannelFd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return vestra::write_all(ch::kChannelFd, {static_cast<const char*>(data), size});
 }
 
-bool read_all(void* data, size_t size) {
-  auto* p = static_cast<uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = ::read(ch::kChannelFd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
+bool read_all(void* data, size_t size) { return vestra::read_all(ch::kChannelFd, data, size); }
 
 uint64_t number(const char* s) { return std::strtoull(s, nullptr, 10); }
 
